@@ -1,0 +1,30 @@
+// Where a fatal error was raised: two 16-bit values printed as "SSSS:OOOO".
+// There is no loaded code segment on this system, so the first value is a code
+// for the source file of the program's call and the second is the line of that
+// call. Taken with std::source_location at the call, so the pair names the
+// program's own call even when the failure arose deep inside an operation.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+namespace common {
+
+struct FailureLocation {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+
+    static FailureLocation of(const std::source_location& call);
+    static FailureLocation here(std::source_location call = std::source_location::current()) {
+        return of(call);
+    }
+
+    friend bool operator==(const FailureLocation&, const FailureLocation&) = default;
+};
+
+// The file code: a 16-bit hash of the file's name without its folders, so that
+// the value does not change with the place the source tree was built in.
+std::uint16_t source_file_code(std::string_view file_name);
+
+}  // namespace common

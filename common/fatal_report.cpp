@@ -1,0 +1,42 @@
+#include "common/fatal_report.hpp"
+
+#include <array>
+
+#include "common/messages.hpp"
+
+namespace common {
+
+namespace {
+
+void append_hex4(std::string& out, std::uint16_t value) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += digits[(value >> shift) & 0xFU];
+    }
+}
+
+}  // namespace
+
+std::string fatal_report_text(ErrorNumber number, std::string_view module_name,
+                              FailureLocation location) {
+    std::string out = "\r\n";
+    out += message_text(number);
+    out += " in ";
+    out += "module ";
+    out += module_name;
+    out += " at address ";
+    append_hex4(out, location.segment);
+    out += ':';
+    append_hex4(out, location.offset);
+    out += "\r\n";
+    return out;
+}
+
+std::string start_up_message_text(std::string_view message) {
+    std::string out = "\r\n";
+    out += message;
+    out += "\r\n";
+    return out;
+}
+
+}  // namespace common

@@ -1,0 +1,31 @@
+#include "common/text.hpp"
+
+#include <algorithm>
+
+namespace common {
+
+Text substring(std::string_view text, int start, int length) {
+    if (start < 1 || length <= 0 || static_cast<std::size_t>(start) > text.size()) {
+        return {};
+    }
+    const auto first = static_cast<std::size_t>(start - 1);
+    const auto count = std::min(static_cast<std::size_t>(length), text.size() - first);
+    return Text(text.substr(first, count));
+}
+
+Text upper_case(std::string_view text) {
+    Text result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - ('a' - 'A'));
+        }
+    }
+    return result;
+}
+
+Integer integer_from_bytes(std::uint8_t low, std::uint8_t high) {
+    const auto word = static_cast<std::uint16_t>(low | (high << 8));
+    return static_cast<Integer>(word);  // two's complement, as C++20 defines it
+}
+
+}  // namespace common

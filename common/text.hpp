@@ -1,0 +1,26 @@
+// The value types every part of both programs shares: the Text value (a byte
+// string with value semantics), the 16-bit Integer and the single-precision Real.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+using Text = std::string;  // joining is +, equality is ==: equal length and bytes
+using Integer = std::int16_t;
+using Real = float;
+
+// Characters `start` .. `start + length - 1`, counted from 1. A start beyond the
+// end gives the empty text; a length running past the end stops at the end.
+Text substring(std::string_view text, int start, int length);
+
+// Upper-cases the 26 lower-case ASCII letters and nothing else: bytes from 128 up
+// are left as they are, whatever the host's locale says.
+Text upper_case(std::string_view text);
+
+// An Integer as a file stores it: two bytes, low byte first.
+Integer integer_from_bytes(std::uint8_t low, std::uint8_t high);
+
+}  // namespace common

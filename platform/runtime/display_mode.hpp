@@ -1,0 +1,32 @@
+// The part of the display that the end of a run needs: the mode found at start
+// is set again when the program used the display and left another mode behind.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct DisplayMode {
+    std::uint8_t number = 0x03;  // PC video mode number
+    std::uint8_t text_columns = 80;
+    std::uint8_t text_rows = 25;
+
+    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
+};
+
+inline constexpr DisplayMode text_mode_80x25{0x03, 80, 25};
+inline constexpr DisplayMode text_mode_40x25{0x01, 40, 25};
+inline constexpr DisplayMode graphics_mode_320x200{0x13, 40, 25};
+inline constexpr DisplayMode graphics_mode_640x200{0x06, 80, 25};
+
+class DisplayModeControl {
+public:
+    virtual ~DisplayModeControl() = default;
+
+    virtual DisplayMode current_mode() = 0;
+    virtual void set_mode(DisplayMode mode) = 0;
+    // False until the program's first screen operation.
+    virtual bool was_used() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/runtime/linux_process.hpp"
+
+#include <unistd.h>
+
+#include "common/error_number.hpp"
+
+namespace platform {
+
+namespace {
+
+TrapHandler trap_handler = nullptr;
+
+void on_sigfpe(int /*signal_number*/, siginfo_t* info, void* /*context*/) {
+    // An integer overflow trap inside an operation is error 5; every other
+    // arithmetic trap the programs can meet is a divide fault.
+    const auto number = (info != nullptr && info->si_code == FPE_INTOVF)
+                            ? common::ErrorNumber::illegal_function_call
+                            : common::ErrorNumber::division_by_zero;
+    if (trap_handler != nullptr) {
+        trap_handler(number);
+    }
+    _exit(1);
+}
+
+struct sigaction ignoring() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
+}  // namespace
+
+void LinuxProcess::save_and_set(int signal_number, Saved& saved, const struct sigaction& action) {
+    struct sigaction previous {};
+    sigaction(signal_number, &action, &previous);
+    if (!saved.recorded) {
+        saved.action = previous;
+        saved.recorded = true;
+    }
+}
+
+void LinuxProcess::put_back(int signal_number, Saved& saved) {
+    if (saved.recorded) {
+        sigaction(signal_number, &saved.action, nullptr);
+        saved.recorded = false;
+    }
+}
+
+void LinuxProcess::ignore_broken_pipe() { save_and_set(SIGPIPE, broken_pipe_, ignoring()); }
+
+void LinuxProcess::install_handlers(TrapHandler on_trap) {
+    trap_handler = on_trap;
+    struct sigaction action {};
+    action.sa_sigaction = &on_sigfpe;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    save_and_set(SIGFPE, trap_, action);
+}
+
+void LinuxProcess::restore_handlers() {
+    put_back(SIGFPE, trap_);
+    put_back(SIGPIPE, broken_pipe_);
+}
+
+void LinuxProcess::switch_break_checking_off() {
+    save_and_set(SIGINT, interrupt_, ignoring());
+    save_and_set(SIGQUIT, quit_, ignoring());
+}
+
+void LinuxProcess::restore_break_checking() {
+    put_back(SIGINT, interrupt_);
+    put_back(SIGQUIT, quit_);
+}
+
+void LinuxProcess::exit(int status) { _exit(status); }
+
+sigset_t LinuxProcess::signals_to_reset_in_child() const {
+    sigset_t signals;
+    sigemptyset(&signals);
+    const auto add_if_default = [&signals](int signal_number, const Saved& saved) {
+        if (saved.recorded && saved.action.sa_handler == SIG_DFL) {
+            sigaddset(&signals, signal_number);
+        }
+    };
+    add_if_default(SIGPIPE, broken_pipe_);
+    add_if_default(SIGFPE, trap_);
+    add_if_default(SIGINT, interrupt_);
+    add_if_default(SIGQUIT, quit_);
+    return signals;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Process services of a Linux process. There is no system version or memory
+// block to check: the version reported is 5.0 and memory is always sufficient.
+// Break checking off means SIGINT and SIGQUIT ignored; the trap handler is the
+// SIGFPE handler; broken pipes are ignored.
+#pragma once
+
+#include <signal.h>
+
+#include "platform/runtime/process.hpp"
+
+namespace platform {
+
+class LinuxProcess final : public Process {
+public:
+    DosVersion dos_version() override { return DosVersion{5, 0}; }
+    bool memory_block_sufficient() override { return true; }
+
+    void ignore_broken_pipe() override;
+    void install_handlers(TrapHandler on_trap) override;
+    void restore_handlers() override;
+    void switch_break_checking_off() override;
+    void restore_break_checking() override;
+    [[noreturn]] void exit(int status) override;
+
+    // The signals whose disposition this run has changed from the default the
+    // process started with. A child started while they are changed gets them
+    // reset to the default (ignored signals would survive its exec).
+    [[nodiscard]] sigset_t signals_to_reset_in_child() const;
+
+private:
+    struct Saved {
+        bool recorded = false;
+        struct sigaction action {};
+    };
+    void save_and_set(int signal_number, Saved& saved, const struct sigaction& action);
+    static void put_back(int signal_number, Saved& saved);
+
+    Saved broken_pipe_;
+    Saved trap_;
+    Saved interrupt_;
+    Saved quit_;
+};
+
+}  // namespace platform

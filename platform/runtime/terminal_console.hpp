@@ -1,0 +1,17 @@
+// The console of a Linux process: standard output is file descriptor 1, a
+// standard handle is the console when it is a terminal, and the key read puts
+// the terminal on standard input into non-canonical, no-echo mode for one byte.
+#pragma once
+
+#include "platform/runtime/console.hpp"
+
+namespace platform {
+
+class TerminalConsole final : public Console {
+public:
+    void write(std::string_view bytes) override;
+    bool is_console(StandardHandle handle) override;
+    void read_key_after_pause(std::chrono::milliseconds pause) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// A program over the real run-time for the end-to-end tests.
+//   runtime_probe normal          start-up, then the normal end
+//   runtime_probe fatal N         start-up, then fatal error N
+//   runtime_probe sleep MS        start-up, sleep, then the normal end
+//   runtime_probe divide 0        start-up, then an integer division by zero
+//   runtime_probe signals         prints the ignored-signal mask during the run and
+//                                 after the clean-up that precedes a hand-over
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "common/fatal_report.hpp"
+#include "common/runtime.hpp"
+#include "platform/runtime/linux_process.hpp"
+#include "platform/runtime/terminal_console.hpp"
+
+namespace {
+
+std::string ignored_signals() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) == 0) {
+            return line.substr(7);
+        }
+    }
+    return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::TerminalConsole console;
+    platform::LinuxProcess process;
+    common::Runtime runtime(common::kaldover_module_name, {console, process});
+    runtime.start_up();
+
+    const std::string_view mode = argc > 1 ? argv[1] : "normal";
+    const int value = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (mode == "fatal") {
+        runtime.fatal(static_cast<common::ErrorNumber>(value), {0x0ABC, 0x0123});
+    }
+    if (mode == "sleep") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(value));
+    }
+    if (mode == "divide") {
+        // The divisor comes from the command line, so the division really runs.
+        console.write(std::to_string(1000 / value));
+    }
+    if (mode == "signals") {
+        console.write("during " + ignored_signals() + "\n");
+        runtime.clean_up();
+        console.write("after " + ignored_signals() + "\n");
+    }
+    runtime.end_of_run();
+}

@@ -1,0 +1,61 @@
+#include "common/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::Text;
+
+TEST(Substring, FollowsTheOneBasedEdgeRules) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int start;
+        int length;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"whole", "KALDOVER SWP", 1, 12, "KALDOVER SWP"},
+        {"name field", "KALDOVER SWP", 1, 8, "KALDOVER"},
+        {"extension field", "KALDOVER SWP", 10, 3, "SWP"},
+        {"length past the end stops at the end", "TEMP", 1, 8, "TEMP"},
+        {"start at the last character", "ABC", 3, 5, "C"},
+        {"start just beyond the end", "ABC", 4, 1, ""},
+        {"start far beyond the end", "KALDOVER", 10, 3, ""},
+        {"empty text", "", 1, 8, ""},
+        {"zero length", "ABC", 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::substring(c.text, c.start, c.length), c.want) << c.name;
+    }
+}
+
+TEST(UpperCase, ChangesOnlyTheAsciiLowerCaseLetters) {
+    Text all_bytes;
+    for (int b = 0; b < 256; ++b) {
+        all_bytes += static_cast<char>(b);
+    }
+    const Text upper = common::upper_case(all_bytes);
+    ASSERT_EQ(upper.size(), 256U);
+    for (int b = 0; b < 256; ++b) {
+        const int want = (b >= 'a' && b <= 'z') ? b - 32 : b;
+        EXPECT_EQ(static_cast<unsigned char>(upper[b]), want) << "byte " << b;
+    }
+}
+
+TEST(Equality, NeedsEqualLengthAndBytes) {
+    EXPECT_NE(Text("kaldover.swp"), Text("KALDOVER.SWP"));
+    EXPECT_NE(Text("KALDOVER.SWP"), Text("KALDOVER.SWP "));
+    EXPECT_NE(Text("A\0B", 3), Text("A"));
+    EXPECT_EQ(Text("KALDOVER.") + "SWP", Text("KALDOVER.SWP"));
+}
+
+TEST(IntegerFromBytes, IsLowByteFirstTwosComplement) {
+    EXPECT_EQ(common::integer_from_bytes(236, 3), 1004);
+    EXPECT_EQ(common::integer_from_bytes(112, 23), 6000);
+    EXPECT_EQ(common::integer_from_bytes(0, 128), -32768);
+    EXPECT_EQ(common::integer_from_bytes(255, 255), -1);
+    EXPECT_EQ(common::integer_from_bytes(255, 127), 32767);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace test_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    result.reserve(strings.size() + 1);
+    for (std::string& s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+[[noreturn]] void exec_child(std::vector<std::string> argv,
+                             const std::optional<std::vector<std::string>>& environment) {
+    std::vector<char*> args = pointers(argv);
+    if (environment) {
+        std::vector<std::string> env_copy = *environment;
+        std::vector<char*> env = pointers(env_copy);
+        execve(args[0], args.data(), env.data());
+    } else {
+        execve(args[0], args.data(), environ);
+    }
+    _exit(127);
+}
+
+void decode_status(int status, int& exit_status, int& signal_number) {
+    if (WIFEXITED(status)) {
+        exit_status = WEXITSTATUS(status);
+        signal_number = 0;
+    } else if (WIFSIGNALED(status)) {
+        exit_status = -1;
+        signal_number = WTERMSIG(status);
+    }
+}
+
+// Waits for `pid` until `deadline`; kills it (and only it) when time runs out.
+bool wait_child(pid_t pid, Clock::time_point deadline, int& status) {
+    while (true) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace
+
+RunResult run_program(const RunOptions& options) {
+    int output_pipe[2] = {-1, -1};
+    int input_pipe[2] = {-1, -1};
+    if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(input_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
+            _exit(126);
+        }
+        if (options.input) {
+            dup2(input_pipe[0], STDIN_FILENO);
+        } else {
+            const int null_fd = open("/dev/null", O_RDONLY);
+            dup2(null_fd, STDIN_FILENO);
+            close(null_fd);
+        }
+        switch (options.output) {
+            case OutputTo::pipe:
+            case OutputTo::closed_pipe:
+                dup2(output_pipe[1], STDOUT_FILENO);
+                break;
+            case OutputTo::dev_full: {
+                const int full_fd = open("/dev/full", O_WRONLY);
+                dup2(full_fd, STDOUT_FILENO);
+                close(full_fd);
+                break;
+            }
+            case OutputTo::closed:
+                close(STDOUT_FILENO);
+                break;
+        }
+        // Start the child with the default dispositions a shell gives it.
+        signal(SIGPIPE, SIG_DFL);
+        exec_child(options.argv, options.environment);
+    }
+    close(input_pipe[0]);
+    close(output_pipe[1]);
+    if (options.output == OutputTo::closed_pipe) {
+        close(output_pipe[0]);
+        output_pipe[0] = -1;
+    }
+    if (options.input) {
+        // Small inputs only: the pipe buffer holds them before the child reads.
+        const std::string& data = *options.input;
+        const ssize_t written = write(input_pipe[1], data.data(), data.size());
+        (void)written;
+    }
+    close(input_pipe[1]);
+
+    RunResult result;
+    const auto deadline = Clock::now() + options.timeout;
+    if (output_pipe[0] >= 0) {
+        char buffer[4096];
+        while (true) {
+            pollfd fd{output_pipe[0], POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - Clock::now());
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            const ssize_t got = read(output_pipe[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            result.output.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(output_pipe[0]);
+    }
+    int status = 0;
+    result.timed_out = !wait_child(pid, deadline, status);
+    decode_status(status, result.exit_status, result.signal);
+    return result;
+}
+
+PtySession::PtySession(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& extra_environment) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ < 0) {
+        throw std::runtime_error("forkpty failed");
+    }
+    if (pid_ == 0) {
+        for (const std::string& entry : extra_environment) {
+            putenv(strdup(entry.c_str()));
+        }
+        signal(SIGPIPE, SIG_DFL);
+        exec_child(argv, std::nullopt);
+    }
+}
+
+PtySession::~PtySession() {
+    if (!reaped_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (master_ >= 0) {
+        close(master_);
+    }
+}
+
+bool PtySession::read_until(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    char buffer[1024];
+    while (output_.find(text) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) {
+            return output_.find(text) != std::string::npos;
+        }
+        output_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+void PtySession::read_for(std::chrono::milliseconds duration) {
+    read_until(std::string(1, '\0') + "never", duration);
+}
+
+void PtySession::write(const std::string& bytes) {
+    const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+    (void)written;
+}
+
+std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            reaped_ = true;
+            int exit_status = -1;
+            decode_status(status, exit_status, exit_signal_);
+            return exit_status;
+        }
+        if (Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        // Keep the terminal drained so that the child never blocks on output.
+        read_for(std::chrono::milliseconds(5));
+    }
+}
+
+void PtySession::send_signal(int signal_number) {
+    if (!reaped_) {
+        kill(pid_, signal_number);
+    }
+}
+
+termios PtySession::terminal_settings() const {
+    termios settings{};
+    tcgetattr(master_, &settings);
+    return settings;
+}
+
+bool same_terminal_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace test_support

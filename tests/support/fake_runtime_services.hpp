@@ -1,0 +1,102 @@
+// In-memory stand-ins for the run-time's platform services. The fake process
+// ends a run by throwing ProcessExit, so that a test can look at what the run
+// did before it ended.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/console.hpp"
+#include "platform/runtime/display_mode.hpp"
+#include "platform/runtime/open_files.hpp"
+#include "platform/runtime/process.hpp"
+
+namespace test_support {
+
+struct ProcessExit {
+    int status = 0;
+};
+
+// Every service call is appended to one journal, so that tests can check order.
+using Journal = std::vector<std::string>;
+
+class FakeConsole final : public platform::Console {
+public:
+    explicit FakeConsole(Journal& journal) : journal_(journal) {}
+
+    void write(std::string_view bytes) override {
+        output += bytes;
+        journal_.push_back("write");
+    }
+    bool is_console(platform::StandardHandle handle) override {
+        return handle == platform::StandardHandle::input ? input_is_console : output_is_console;
+    }
+    void read_key_after_pause(std::chrono::milliseconds pause) override {
+        journal_.push_back("key");
+        last_pause = pause;
+    }
+
+    std::string output;
+    bool input_is_console = false;
+    bool output_is_console = false;
+    std::chrono::milliseconds last_pause{0};
+
+private:
+    Journal& journal_;
+};
+
+class FakeProcess final : public platform::Process {
+public:
+    explicit FakeProcess(Journal& journal) : journal_(journal) {}
+
+    platform::DosVersion dos_version() override { return version; }
+    bool memory_block_sufficient() override { return memory_sufficient; }
+    void ignore_broken_pipe() override { journal_.push_back("ignore pipe"); }
+    void install_handlers(platform::TrapHandler on_trap) override {
+        trap = on_trap;
+        journal_.push_back("install handlers");
+    }
+    void restore_handlers() override { journal_.push_back("restore handlers"); }
+    void switch_break_checking_off() override { journal_.push_back("break off"); }
+    void restore_break_checking() override { journal_.push_back("restore break"); }
+    [[noreturn]] void exit(int status) override {
+        journal_.push_back("exit " + std::to_string(status));
+        throw ProcessExit{status};
+    }
+
+    platform::DosVersion version{5, 0};
+    bool memory_sufficient = true;
+    platform::TrapHandler trap = nullptr;
+
+private:
+    Journal& journal_;
+};
+
+class FakeOpenFiles final : public platform::OpenFiles {
+public:
+    explicit FakeOpenFiles(Journal& journal) : journal_(journal) {}
+    void close_all() override { journal_.push_back("close files"); }
+
+private:
+    Journal& journal_;
+};
+
+class FakeDisplayModes final : public platform::DisplayModeControl {
+public:
+    explicit FakeDisplayModes(Journal& journal) : journal_(journal) {}
+    platform::DisplayMode current_mode() override { return mode; }
+    void set_mode(platform::DisplayMode new_mode) override {
+        mode = new_mode;
+        journal_.push_back("set mode " + std::to_string(new_mode.number));
+    }
+    bool was_used() override { return used; }
+
+    platform::DisplayMode mode = platform::text_mode_80x25;
+    bool used = false;
+
+private:
+    Journal& journal_;
+};
+
+}  // namespace test_support
