@@ -16,9 +16,8 @@ std::uint16_t source_file_code(std::string_view file_name) {
     return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFU));
 }
 
-FailureLocation FailureLocation::of(const std::source_location& call) {
-    return FailureLocation{source_file_code(call.file_name()),
-                           static_cast<std::uint16_t>(call.line())};
+FailureLocation FailureLocation::here(const char* file, unsigned line) {
+    return FailureLocation{source_file_code(file), static_cast<std::uint16_t>(line)};
 }
 
 }  // namespace common

@@ -1,12 +1,13 @@
 // Where a fatal error was raised: two 16-bit values printed as "SSSS:OOOO".
 // There is no loaded code segment on this system, so the first value is a code
 // for the source file of the program's call and the second is the line of that
-// call. Taken with std::source_location at the call, so the pair names the
-// program's own call even when the failure arose deep inside an operation.
+// call. Taken at the call (the default arguments below are evaluated where the
+// program calls the operation, also through a wrapper's own default argument),
+// so the pair names the program's own call even when the failure arose deep
+// inside an operation.
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace common {
@@ -15,10 +16,10 @@ struct FailureLocation {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
 
-    static FailureLocation of(const std::source_location& call);
-    static FailureLocation here(std::source_location call = std::source_location::current()) {
-        return of(call);
-    }
+    // The builtins rather than std::source_location: they work with every
+    // compiler the project is built with, the fuzzing one included.
+    static FailureLocation here(const char* file = __builtin_FILE(),
+                                unsigned line = __builtin_LINE());
 
     friend bool operator==(const FailureLocation&, const FailureLocation&) = default;
 };

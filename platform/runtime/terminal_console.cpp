@@ -21,15 +21,15 @@ constexpr std::array ending_signals{SIGTERM, SIGHUP};
 
 void restore_terminal_and_die(int signal_number) {
     if (terminal_changed != 0) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+        (void)tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
         terminal_changed = 0;
     }
     // Die of the same signal, so that the parent sees what happened.
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
-    sigaction(signal_number, &default_action, nullptr);
-    raise(signal_number);
+    (void)sigaction(signal_number, &default_action, nullptr);
+    (void)raise(signal_number);
 }
 
 // Installs restore_terminal_and_die for the ending signals while it lives.

@@ -53,11 +53,19 @@ TEST(FatalReport, LocationIsTwoFourDigitUpperCaseHexValues) {
               "\r\nFile not found in module KALDOVER at address FFFF:ABCD\r\n");
 }
 
+common::FailureLocation location_seen_by(
+    common::FailureLocation at = common::FailureLocation::here()) {
+    return at;
+}
+
 TEST(FailureLocation, NamesTheFileAndLineOfTheCall) {
     const auto first = common::FailureLocation::here();
     const auto second = common::FailureLocation::here();
     EXPECT_EQ(first.segment, second.segment);
     EXPECT_EQ(second.offset, first.offset + 1);
+    // Through an operation's default argument, still the line of the program's call.
+    const auto through_operation = location_seen_by();
+    EXPECT_EQ(through_operation.offset, first.offset + 5);
     // Folders do not change the file's code; the file's own name does.
     EXPECT_EQ(common::source_file_code("/a/b/flow.cpp"), common::source_file_code("flow.cpp"));
     EXPECT_NE(common::source_file_code("flow.cpp"), common::source_file_code("scan.cpp"));

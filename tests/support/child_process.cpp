@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace test_support {
 
 namespace {
@@ -108,7 +106,7 @@ RunResult run_program(const RunOptions& options) {
                 break;
         }
         // Start the child with the default dispositions a shell gives it.
-        signal(SIGPIPE, SIG_DFL);
+        (void)signal(SIGPIPE, SIG_DFL);
         exec_child(options.argv, options.environment);
     }
     close(input_pipe[0]);
@@ -160,7 +158,7 @@ PtySession::PtySession(const std::vector<std::string>& argv,
         for (const std::string& entry : extra_environment) {
             putenv(strdup(entry.c_str()));
         }
-        signal(SIGPIPE, SIG_DFL);
+        (void)signal(SIGPIPE, SIG_DFL);
         exec_child(argv, std::nullopt);
     }
 }
