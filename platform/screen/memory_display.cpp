@@ -1,0 +1,20 @@
+#include "platform/screen/memory_display.hpp"
+
+namespace platform {
+
+bool MemoryDisplay::set_video_mode(std::uint8_t number) {
+    used_ = true;
+    return display_present_ && screen_.set_mode(number);
+}
+
+KeyPoll MemoryKeyboard::poll_key() {
+    ++polls_;
+    if (keys_.empty()) {
+        return KeyPoll{input_ends_, {}};
+    }
+    KeyPoll poll{false, std::move(keys_.front())};
+    keys_.pop_front();
+    return poll;
+}
+
+}  // namespace platform

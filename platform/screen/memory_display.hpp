@@ -1,0 +1,67 @@
+// A display and a keyboard that live in memory only: no window, no emulated
+// cost. The tests look straight at the screen memory, and the benchmark times
+// the frame loop over it.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "platform/screen/keyboard.hpp"
+#include "platform/screen/screen_memory.hpp"
+#include "platform/screen/video.hpp"
+
+namespace platform {
+
+class MemoryDisplay final : public Video {
+  public:
+    // With `display_present` false no mode can be set, as on a machine whose
+    // display does not offer them.
+    explicit MemoryDisplay(bool display_present = true) : display_present_(display_present) {}
+
+    bool set_video_mode(std::uint8_t number) override;
+    int read_pixel(int column, int row) override {
+        used_ = true;
+        return screen_.read_pixel(column, row);
+    }
+    void write_pixel(int column, int row, int colour) override {
+        used_ = true;
+        screen_.write_pixel(column, row, colour);
+    }
+    void place_cursor(int row, int column) override {
+        used_ = true;
+        screen_.place_cursor(row, column);
+    }
+    void write_line(std::string_view text) override {
+        used_ = true;
+        screen_.write_line(text);
+    }
+
+    DisplayMode current_mode() override { return screen_.mode(); }
+    void set_mode(DisplayMode mode) override { set_video_mode(mode.number); }
+    bool was_used() override { return used_; }
+
+    ScreenMemory& screen() { return screen_; }
+
+  private:
+    ScreenMemory screen_;
+    bool display_present_ = true;
+    bool used_ = false;
+};
+
+// Keys handed out oldest first; once the queue is empty, either "no key" or,
+// after end_input(), the end of the input.
+class MemoryKeyboard final : public Keyboard {
+  public:
+    KeyPoll poll_key() override;
+
+    void type(std::string key) { keys_.push_back(std::move(key)); }
+    void end_input() { input_ends_ = true; }
+    [[nodiscard]] int polls() const { return polls_; }
+
+  private:
+    std::deque<std::string> keys_;
+    bool input_ends_ = false;
+    int polls_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "platform/screen/screen_memory.hpp"
+
+#include <algorithm>
+
+#include "platform/screen/glyphs.hpp"
+
+namespace platform {
+
+namespace {
+
+// A cleared text cell: a blank, light grey on black.
+constexpr std::uint8_t blank_character = ' ';
+constexpr std::uint8_t cleared_attribute = 0x07;
+
+}  // namespace
+
+ScreenMemory::ScreenMemory() {
+    set_mode(text_mode_80x25.number);
+}
+
+bool ScreenMemory::set_mode(std::uint8_t number) {
+    switch (number) {
+        case 0x01:
+            mode_ = text_mode_40x25;
+            break;
+        case 0x03:
+            mode_ = text_mode_80x25;
+            break;
+        case 0x06:
+            mode_ = graphics_mode_640x200;
+            break;
+        case 0x13:
+            mode_ = graphics_mode_320x200;
+            break;
+        default:
+            return false;
+    }
+    graphics_ = number == 0x06 || number == 0x13;
+    width_px_ = mode_.text_columns * glyph_size_px;
+    text_colour_ = number == 0x13 ? 15 : number == 0x06 ? 1 : cleared_attribute;
+    const auto cells = static_cast<std::size_t>(mode_.text_columns) * text_rows;
+    if (graphics_) {
+        pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, 0);
+        characters_.clear();
+        attributes_.clear();
+    } else {
+        pixels_.clear();
+        characters_.assign(cells, blank_character);
+        attributes_.assign(cells, cleared_attribute);
+    }
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    ++version_;
+    return true;
+}
+
+int ScreenMemory::read_pixel(int column, int row) const {
+    if (!graphics_ || column < 0 || column >= width_px_ || row < 0 || row >= height_px) {
+        return -1;
+    }
+    return pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+}
+
+void ScreenMemory::write_pixel(int column, int row, int colour) {
+    if (!graphics_ || column < 0 || column >= width_px_ || row < 0 || row >= height_px) {
+        return;
+    }
+    auto value = static_cast<std::uint8_t>(colour);
+    if (mode_.number == 0x06) {
+        value &= 1U;
+    }
+    std::uint8_t& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+    if (pixel != value) {
+        pixel = value;
+        ++version_;
+    }
+}
+
+void ScreenMemory::place_cursor(int row, int column) {
+    cursor_row_ = std::clamp(row, 1, text_rows);
+    cursor_column_ = std::clamp(column, 1, static_cast<int>(mode_.text_columns));
+}
+
+void ScreenMemory::write_line(std::string_view text) {
+    for (const char c : text) {
+        write_character(static_cast<unsigned char>(c));
+    }
+    cursor_column_ = 1;
+    next_row();
+}
+
+void ScreenMemory::write_character(unsigned char code) {
+    if (cursor_column_ > mode_.text_columns) {
+        cursor_column_ = 1;
+        next_row();
+    }
+    paint_cell(cursor_row_, cursor_column_, code);
+    ++cursor_column_;
+}
+
+void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
+    ++version_;
+    if (!graphics_) {
+        characters_[cell_index(row, column)] = code;
+        attributes_[cell_index(row, column)] = cleared_attribute;
+        return;
+    }
+    const Glyph& rows = glyph(code);
+    const int left = (column - 1) * glyph_size_px;
+    const int top = (row - 1) * glyph_size_px;
+    for (int y = 0; y < glyph_size_px; ++y) {
+        std::uint8_t* line = &pixels_[static_cast<std::size_t>(top + y) * width_px_ + left];
+        const unsigned bits = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < glyph_size_px; ++x) {
+            line[x] = (bits & (0x80U >> static_cast<unsigned>(x))) != 0 ? text_colour_ : 0;
+        }
+    }
+}
+
+void ScreenMemory::next_row() {
+    if (cursor_row_ < text_rows) {
+        ++cursor_row_;
+    } else {
+        scroll_up();
+    }
+}
+
+void ScreenMemory::scroll_up() {
+    ++version_;
+    if (graphics_) {
+        const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
+        std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
+        std::fill(pixels_.end() - row_bytes, pixels_.end(), std::uint8_t{0});
+        return;
+    }
+    const auto columns = static_cast<std::ptrdiff_t>(mode_.text_columns);
+    std::copy(characters_.begin() + columns, characters_.end(), characters_.begin());
+    std::copy(attributes_.begin() + columns, attributes_.end(), attributes_.begin());
+    std::fill(characters_.end() - columns, characters_.end(), blank_character);
+    std::fill(attributes_.end() - columns, attributes_.end(), cleared_attribute);
+}
+
+std::size_t ScreenMemory::cell_index(int row, int column) const {
+    return static_cast<std::size_t>(row - 1) * mode_.text_columns + (column - 1);
+}
+
+char ScreenMemory::text_at(int row, int column) const {
+    if (graphics_ || row < 1 || row > text_rows || column < 1 || column > mode_.text_columns) {
+        return '\0';
+    }
+    return static_cast<char>(characters_[cell_index(row, column)]);
+}
+
+void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {
+    indices.resize(static_cast<std::size_t>(width_px_) * height_px);
+    if (mode_.number == 0x13) {
+        std::copy(pixels_.begin(), pixels_.end(), indices.begin());
+        return;
+    }
+    if (mode_.number == 0x06) {
+        // The two-colour mode shows its set pixels in white.
+        std::transform(pixels_.begin(), pixels_.end(), indices.begin(),
+                       [](std::uint8_t bit) { return static_cast<std::uint8_t>(bit * 15U); });
+        return;
+    }
+    for (int row = 1; row <= text_rows; ++row) {
+        for (int column = 1; column <= mode_.text_columns; ++column) {
+            const std::size_t cell = cell_index(row, column);
+            const Glyph& rows = glyph(characters_[cell]);
+            const std::uint8_t foreground = attributes_[cell] & 0x0FU;
+            const std::uint8_t background = (attributes_[cell] >> 4U) & 0x07U;
+            for (int y = 0; y < glyph_size_px; ++y) {
+                const auto line = static_cast<std::size_t>((row - 1) * glyph_size_px + y);
+                const unsigned bits = rows[static_cast<std::size_t>(y)];
+                for (int x = 0; x < glyph_size_px; ++x) {
+                    const auto at = line * width_px_ + (column - 1) * glyph_size_px + x;
+                    indices[at] =
+                        (bits & (0x80U >> static_cast<unsigned>(x))) != 0 ? foreground : background;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace platform

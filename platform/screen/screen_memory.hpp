@@ -1,0 +1,73 @@
+// The memory behind the PC screen in its four modes, and what a monitor shows
+// of it. Both displays (the window and the memory-only one) keep their screen
+// here, so the drawing rules are the same wherever they are tested.
+//
+//   13h  320 x 200 pixels, one byte each (colour 0 to 255), text 40 x 25, colour 15
+//   06h  640 x 200 pixels, two colours (0 and 1), text 80 x 25
+//   01h  40 x 25 colour text
+//   03h  80 x 25 colour text (the mode found at start)
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/display_mode.hpp"
+
+namespace platform {
+
+class ScreenMemory {
+  public:
+    static constexpr int text_rows = 25;
+    static constexpr int height_px = 200;
+
+    ScreenMemory();
+
+    // False, with nothing changed, for a mode number that is not one of the four.
+    bool set_mode(std::uint8_t number);
+    [[nodiscard]] DisplayMode mode() const { return mode_; }
+    [[nodiscard]] bool is_graphics() const { return graphics_; }
+
+    // -1 outside the screen and on a text screen.
+    [[nodiscard]] int read_pixel(int column, int row) const;
+    // Low 8 bits of `colour` (the low bit in the two-colour mode); a point
+    // outside the screen, or a text screen, is left alone.
+    void write_pixel(int column, int row, int colour);
+
+    // Rows and columns from 1, held inside the text layout of the mode.
+    void place_cursor(int row, int column);
+    // Successive cells from the cursor, wrapping at the last column; then column
+    // 1 of the next row. Below the last row the screen scrolls up one text row.
+    void write_line(std::string_view text);
+    [[nodiscard]] int cursor_row() const { return cursor_row_; }
+    [[nodiscard]] int cursor_column() const { return cursor_column_; }
+
+    // The character in a cell of a text screen (from 1), for a look at its contents.
+    [[nodiscard]] char text_at(int row, int column) const;
+
+    // What the monitor shows: width x 200 palette indices, row by row.
+    [[nodiscard]] int picture_width_px() const { return width_px_; }
+    void draw_picture(std::vector<std::uint8_t>& indices) const;
+    // Grows with every change to what the monitor shows.
+    [[nodiscard]] std::uint64_t version() const { return version_; }
+
+  private:
+    void write_character(unsigned char code);
+    void paint_cell(int row, int column, unsigned char code);
+    void next_row();
+    void scroll_up();
+    [[nodiscard]] std::size_t cell_index(int row, int column) const;
+
+    DisplayMode mode_ = text_mode_80x25;
+    bool graphics_ = false;
+    int width_px_ = 640;
+    std::uint8_t text_colour_ = 7;
+    std::vector<std::uint8_t> pixels_;      // graphics modes: width_px_ x height_px
+    std::vector<std::uint8_t> characters_;  // text modes: columns x rows
+    std::vector<std::uint8_t> attributes_;
+    int cursor_row_ = 1;
+    int cursor_column_ = 1;
+    std::uint64_t version_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The time-of-day service: the local time of day to the hundredth of a second.
+#pragma once
+
+namespace platform {
+
+struct TimeOfDay {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int hundredths = 0;
+};
+
+class TimeOfDayClock {
+  public:
+    virtual ~TimeOfDayClock() = default;
+    virtual TimeOfDay time_of_day() = 0;
+};
+
+// The host's local time.
+class SystemClock final : public TimeOfDayClock {
+  public:
+    TimeOfDay time_of_day() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/screen/window_display.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "platform/screen/sdl_window.hpp"
+
+namespace platform {
+
+using RealClock = MachineClock::RealClock;
+
+WindowDisplay::WindowDisplay() : clock_(RealClock::now()) {}
+
+WindowDisplay::~WindowDisplay() = default;
+
+bool WindowDisplay::set_video_mode(std::uint8_t number) {
+    used_ = true;
+    if (window_ == nullptr) {
+        window_ = SdlWindow::open();
+        if (window_ == nullptr) {
+            return false;
+        }
+        refresh_period_ = window_->refresh_period();
+        const RealClock::time_point now = RealClock::now();
+        clock_ = MachineClock(now);
+        next_refresh_ = now;
+    }
+    if (!screen_.set_mode(number)) {
+        return false;
+    }
+    charge(service_cost::mode_set);
+    return true;
+}
+
+int WindowDisplay::read_pixel(int column, int row) {
+    used_ = true;
+    charge(service_cost::pixel_read);
+    return screen_.read_pixel(column, row);
+}
+
+void WindowDisplay::write_pixel(int column, int row, int colour) {
+    used_ = true;
+    charge(service_cost::pixel_write);
+    screen_.write_pixel(column, row, colour);
+}
+
+void WindowDisplay::place_cursor(int row, int column) {
+    used_ = true;
+    charge(service_cost::cursor_placement);
+    screen_.place_cursor(row, column);
+}
+
+void WindowDisplay::write_line(std::string_view text) {
+    used_ = true;
+    charge(service_cost::character * static_cast<int>(text.size()));
+    screen_.write_line(text);
+}
+
+void WindowDisplay::handle_events() {
+    if (window_ != nullptr) {
+        window_->handle_events(keys_);
+    }
+}
+
+bool WindowDisplay::window_closed() const {
+    return window_ != nullptr && window_->closed();
+}
+
+void WindowDisplay::charge(RealClock::duration cost) {
+    if (window_ != nullptr && clock_.charge(cost)) {
+        keep_pace();
+    }
+}
+
+// The machine sleeps while it is ahead of real time; a refresh that falls due
+// meanwhile is drawn at once, so that the window keeps the display's rate.
+void WindowDisplay::keep_pace() {
+    while (true) {
+        const RealClock::time_point now = RealClock::now();
+        refresh_if_due(now);
+        const std::optional<RealClock::time_point> wake = clock_.wake_time(now);
+        if (!wake) {
+            return;
+        }
+        std::this_thread::sleep_until(std::min(*wake, next_refresh_));
+    }
+}
+
+void WindowDisplay::refresh_if_due(RealClock::time_point now) {
+    if (now < next_refresh_) {
+        return;
+    }
+    window_->present(screen_);
+    next_refresh_ += refresh_period_;
+    if (next_refresh_ <= now) {
+        // Refreshes missed (a slow host) are not drawn in a row to catch up.
+        next_refresh_ = now + refresh_period_;
+    }
+}
+
+bool WindowDisplay::wait_for_input(int fd) {
+    while (true) {
+        int timeout_ms = -1;
+        if (window_ != nullptr) {
+            const auto until_refresh =
+                std::chrono::ceil<std::chrono::milliseconds>(next_refresh_ - RealClock::now());
+            timeout_ms = static_cast<int>(std::max<std::int64_t>(until_refresh.count(), 1));
+        }
+        pollfd input{fd, POLLIN, 0};
+        const int ready = poll(&input, 1, timeout_ms);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return true;  // the read that follows tells input, end and error apart
+        }
+        if (window_ != nullptr) {
+            handle_events();
+            if (window_closed()) {
+                return false;
+            }
+            refresh_if_due(RealClock::now());
+        }
+    }
+}
+
+}  // namespace platform

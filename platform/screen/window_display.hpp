@@ -1,0 +1,66 @@
+// The PC display in a window on the user's desktop. The screen memory is shown
+// at the display's refresh rate; every service costs its machine time
+// (machine_clock.hpp), and the refresh happens at the points where the machine
+// looks at real time, so the frame loop never waits for it. One thread.
+//
+// The window opens at the first mode set. Until then the display reports the
+// 80-column text mode that a run finds at start.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/screen/key_buffer.hpp"
+#include "platform/screen/machine_clock.hpp"
+#include "platform/screen/screen_memory.hpp"
+#include "platform/screen/video.hpp"
+
+namespace platform {
+
+class SdlWindow;
+
+class WindowDisplay final : public Video {
+  public:
+    WindowDisplay();
+    ~WindowDisplay() override;
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    // False when no window can be opened (no display).
+    bool set_video_mode(std::uint8_t number) override;
+    int read_pixel(int column, int row) override;
+    void write_pixel(int column, int row, int colour) override;
+    void place_cursor(int row, int column) override;
+    void write_line(std::string_view text) override;
+
+    DisplayMode current_mode() override { return screen_.mode(); }
+    void set_mode(DisplayMode mode) override { set_video_mode(mode.number); }
+    bool was_used() override { return used_; }
+
+    // What the keyboards need.
+    void charge_key_poll() { charge(service_cost::key_poll); }
+    // Takes the window's pending events once; its keys go into the keyboard buffer.
+    void handle_events();
+    [[nodiscard]] bool window_closed() const;
+    std::optional<std::string> take_key() { return keys_.take(); }
+    // Waits until `fd` has input (or its end, or an error), the window being
+    // shown and its events taken meanwhile. False when the window was closed.
+    bool wait_for_input(int fd);
+
+  private:
+    void charge(MachineClock::RealClock::duration cost);
+    void keep_pace();
+    void refresh_if_due(MachineClock::RealClock::time_point now);
+
+    ScreenMemory screen_;
+    std::unique_ptr<SdlWindow> window_;
+    MachineClock clock_;
+    KeyBuffer keys_;
+    std::chrono::nanoseconds refresh_period_{16'666'667};
+    MachineClock::RealClock::time_point next_refresh_{};
+    bool used_ = false;
+};
+
+}  // namespace platform
