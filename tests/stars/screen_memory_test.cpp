@@ -1,0 +1,210 @@
+// The PC screen memory in its four modes, its text output and its glyphs.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "platform/screen/glyphs.hpp"
+#include "platform/screen/memory_display.hpp"
+#include "platform/screen/palette.hpp"
+#include "platform/screen/screen_memory.hpp"
+
+namespace {
+
+using platform::ScreenMemory;
+
+// The 8 x 8 pixels of the text cell at (row, column) from 1 match the glyph of
+// `code` in `colour` on 0.
+::testing::AssertionResult cell_shows(const ScreenMemory& screen, int row, int column,
+                                      unsigned char code, int colour) {
+    const platform::Glyph& rows = platform::glyph(code);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool lit = (rows[static_cast<std::size_t>(y)] & (0x80U >> x)) != 0;
+            const int got = screen.read_pixel((column - 1) * 8 + x, (row - 1) * 8 + y);
+            if (got != (lit ? colour : 0)) {
+                return ::testing::AssertionFailure() << "cell " << row << "," << column << " pixel "
+                                                     << x << "," << y << " is " << got;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ScreenModes, EachModeHasItsSizeAndTextLayout) {
+    struct Case {
+        std::uint8_t number;
+        platform::DisplayMode mode;
+        int width_px;  // 0 for a text screen, which has no pixels
+    };
+    const Case cases[] = {
+        {0x13, platform::graphics_mode_320x200, 320},
+        {0x06, platform::graphics_mode_640x200, 640},
+        {0x01, platform::text_mode_40x25, 0},
+        {0x03, platform::text_mode_80x25, 0},
+    };
+    for (const Case& c : cases) {
+        ScreenMemory screen;
+        screen.place_cursor(5, 5);
+        ASSERT_TRUE(screen.set_mode(c.number));
+        EXPECT_EQ(screen.mode(), c.mode) << int{c.number};
+        EXPECT_EQ(screen.cursor_row(), 1);
+        EXPECT_EQ(screen.cursor_column(), 1);
+        if (c.width_px == 0) {
+            EXPECT_EQ(screen.read_pixel(0, 0), -1) << int{c.number};
+            EXPECT_EQ(screen.text_at(1, c.mode.text_columns), ' ');
+            continue;
+        }
+        EXPECT_EQ(screen.read_pixel(c.width_px - 1, 199), 0) << int{c.number};
+        EXPECT_EQ(screen.read_pixel(c.width_px, 0), -1) << int{c.number};
+    }
+    ScreenMemory screen;
+    EXPECT_EQ(screen.mode(), platform::text_mode_80x25) << "the mode found at start";
+    EXPECT_FALSE(screen.set_mode(0x04));
+    EXPECT_EQ(screen.mode(), platform::text_mode_80x25);
+}
+
+TEST(ScreenPixels, ReadGivesMinusOneOffScreenAndWriteKeepsTheLowBits) {
+    ScreenMemory screen;
+    screen.set_mode(0x13);
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{-1, 0}, {320, 0}, {0, -1}, {0, 200}}) {
+        screen.write_pixel(x, y, 15);
+        EXPECT_EQ(screen.read_pixel(x, y), -1) << x << "," << y;
+    }
+    struct Case {
+        int colour;
+        int stored;
+    };
+    for (const Case c : {Case{15, 15}, Case{0x10F, 15}, Case{256, 0}, Case{-1, 255}}) {
+        screen.write_pixel(319, 199, c.colour);
+        EXPECT_EQ(screen.read_pixel(319, 199), c.stored) << c.colour;
+    }
+    // Nothing written off screen landed anywhere.
+    std::vector<std::uint8_t> picture;
+    screen.draw_picture(picture);
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0), 63999);
+
+    screen.set_mode(0x06);
+    screen.write_pixel(639, 0, 15);
+    EXPECT_EQ(screen.read_pixel(639, 0), 1);
+    screen.write_pixel(639, 0, 14);
+    EXPECT_EQ(screen.read_pixel(639, 0), 0);
+}
+
+TEST(ScreenText, PaintsWholeCellsAndEndsTheLine) {
+    ScreenMemory screen;
+    screen.set_mode(0x13);
+    for (int x = 72; x < 144; ++x) {
+        screen.write_pixel(x, 75, 15);  // lit pixels under the text
+        screen.write_pixel(x, 80, 15);  // and in the row of cells below
+    }
+    screen.place_cursor(10, 10);
+    screen.write_line("VOKATRUL!");
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_TRUE(cell_shows(screen, 10, 10 + i, "VOKATRUL!"[i], 15));
+    }
+    EXPECT_EQ(screen.read_pixel(71, 75), 0);
+    EXPECT_EQ(screen.read_pixel(144, 75), 0);
+    EXPECT_EQ(screen.read_pixel(100, 80), 15) << "only the text's own cells are painted";
+    EXPECT_EQ(screen.cursor_row(), 11);
+    EXPECT_EQ(screen.cursor_column(), 1);
+
+    // The two-colour mode paints in its one colour.
+    screen.set_mode(0x06);
+    screen.place_cursor(1, 80);
+    screen.write_line("Q");
+    EXPECT_TRUE(cell_shows(screen, 1, 80, 'Q', 1));
+}
+
+TEST(ScreenText, WrapsAtTheLastColumnAndScrollsBelowTheLastRow) {
+    ScreenMemory screen;
+    screen.set_mode(0x13);
+    screen.place_cursor(1, 1);
+    screen.write_line("T");
+    screen.place_cursor(25, 40);
+    screen.write_line("AB");  // A in the last cell, B wraps, the line end scrolls
+    EXPECT_EQ(screen.cursor_row(), 25);
+    EXPECT_TRUE(cell_shows(screen, 23, 40, 'A', 15));
+    EXPECT_TRUE(cell_shows(screen, 24, 1, 'B', 15));
+    EXPECT_TRUE(cell_shows(screen, 25, 1, ' ', 15));
+    EXPECT_TRUE(cell_shows(screen, 1, 1, ' ', 15)) << "the top rows scrolled away";
+
+    screen.set_mode(0x01);
+    screen.place_cursor(3, 39);
+    screen.write_line("xyz");
+    EXPECT_EQ(screen.text_at(3, 39), 'x');
+    EXPECT_EQ(screen.text_at(3, 40), 'y');
+    EXPECT_EQ(screen.text_at(4, 1), 'z');
+    EXPECT_EQ(screen.cursor_row(), 5);
+}
+
+TEST(ScreenPicture, ShowsWhatTheMonitorShowsInEachMode) {
+    ScreenMemory screen;
+    std::vector<std::uint8_t> picture;
+    screen.set_mode(0x06);
+    screen.write_pixel(3, 2, 1);
+    screen.draw_picture(picture);
+    ASSERT_EQ(picture.size(), 640U * 200U);
+    EXPECT_EQ(picture[2 * 640 + 3], 15);
+
+    screen.set_mode(0x03);
+    screen.place_cursor(2, 3);
+    screen.write_line("I");
+    screen.draw_picture(picture);
+    ASSERT_EQ(picture.size(), 640U * 200U);
+    // The I's top bar in light grey on black; everything else black.
+    EXPECT_EQ(picture[8 * 640 + 16 + 3], 7);
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0),
+              640 * 200 - std::count(picture.begin(), picture.end(), 7));
+}
+
+TEST(ScreenPicture, UnchangedScreenKeepsItsVersion) {
+    ScreenMemory screen;
+    screen.set_mode(0x13);
+    const std::uint64_t version = screen.version();
+    screen.write_pixel(5, 5, 0);
+    EXPECT_EQ(screen.version(), version);
+    screen.write_pixel(5, 5, 15);
+    EXPECT_GT(screen.version(), version);
+}
+
+TEST(Glyphs, EveryPrintableCharacterHasItsOwnShapeApartFromItsNeighbours) {
+    std::set<platform::Glyph> shapes;
+    for (int code = 33; code <= 126; ++code) {
+        const platform::Glyph& rows = platform::glyph(static_cast<unsigned char>(code));
+        EXPECT_NE(rows, platform::Glyph{}) << "character " << code << " is blank";
+        EXPECT_TRUE(shapes.insert(rows).second) << "character " << code << " repeats a shape";
+        for (const std::uint8_t row : rows) {
+            EXPECT_EQ(row & 1U, 0U) << "character " << code << " touches its right neighbour";
+        }
+    }
+    EXPECT_EQ(platform::glyph(' '), platform::Glyph{});
+    // Bytes without a glyph show a box rather than nothing.
+    EXPECT_EQ(platform::glyph(7), platform::glyph(200));
+    EXPECT_NE(platform::glyph(7), platform::Glyph{});
+}
+
+TEST(Palette, BlackAndWhiteAreTheStarFieldsColours) {
+    const platform::Palette& palette = platform::default_palette();
+    EXPECT_EQ(platform::argb_of(palette[0]), 0xFF000000U);
+    EXPECT_EQ(platform::argb_of(palette[15]), 0xFFFFFFFFU);
+    EXPECT_EQ(palette[15].red, 63);
+    EXPECT_EQ(palette[7].green, 42);
+}
+
+TEST(MemoryDisplay, IsUsedFromTheFirstScreenOperationAndMayOfferNoMode) {
+    platform::MemoryDisplay display;
+    EXPECT_EQ(display.current_mode(), platform::text_mode_80x25);
+    EXPECT_FALSE(display.was_used());
+    EXPECT_TRUE(display.set_video_mode(0x13));
+    EXPECT_TRUE(display.was_used());
+    display.set_mode(platform::text_mode_40x25);
+    EXPECT_EQ(display.current_mode(), platform::text_mode_40x25);
+
+    platform::MemoryDisplay no_display(false);
+    EXPECT_FALSE(no_display.set_video_mode(0x13));
+    EXPECT_EQ(no_display.current_mode(), platform::text_mode_80x25);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The whole run of the star field over the memory display and the run-time's
+// in-memory services: the start-up sequence, the quit sequence and the ends.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/fatal_report.hpp"
+#include "common/runtime.hpp"
+#include "fake_runtime_services.hpp"
+#include "listed_random_source.hpp"
+#include "platform/screen/memory_display.hpp"
+#include "stars/stars_program.hpp"
+
+namespace {
+
+using stars_test::ListedRandomSource;
+using test_support::ProcessExit;
+
+// The memory display, with every mode set noted down.
+class RecordingDisplay final : public platform::Video {
+  public:
+    explicit RecordingDisplay(bool display_present) : display(display_present) {}
+
+    bool set_video_mode(std::uint8_t number) override {
+        modes_set.push_back(number);
+        return display.set_video_mode(number);
+    }
+    int read_pixel(int column, int row) override { return display.read_pixel(column, row); }
+    void write_pixel(int column, int row, int colour) override {
+        display.write_pixel(column, row, colour);
+    }
+    void place_cursor(int row, int column) override { display.place_cursor(row, column); }
+    void write_line(std::string_view text) override { display.write_line(text); }
+    platform::DisplayMode current_mode() override { return display.current_mode(); }
+    void set_mode(platform::DisplayMode mode) override { set_video_mode(mode.number); }
+    bool was_used() override { return display.was_used(); }
+
+    platform::MemoryDisplay display;
+    std::vector<int> modes_set;
+};
+
+class FixedClock final : public platform::TimeOfDayClock {
+  public:
+    platform::TimeOfDay time_of_day() override { return {21, 7, 30, 25}; }
+};
+
+struct StarsRun {
+    explicit StarsRun(bool display_present = true) : display(display_present) {
+        for (int i = 0; i < 200; ++i) {
+            random.add({0.25F, 0.25F, 0.5F, 0.75F});
+        }
+    }
+
+    // Runs `stars` to its end; gives the exit status.
+    int run() {
+        common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
+        runtime.start_up();
+        try {
+            stars::run_stars(runtime, {display, keyboard, clock, random});
+        } catch (const ProcessExit& exit) {
+            return exit.status;
+        }
+    }
+
+    test_support::Journal journal;
+    test_support::FakeConsole console{journal};
+    test_support::FakeProcess process{journal};
+    RecordingDisplay display;
+    platform::MemoryKeyboard keyboard;
+    FixedClock clock;
+    ListedRandomSource random;
+};
+
+TEST(StarsRun, QuitGoesThroughTheTwoColourModeToAnEightyColumnTextScreen) {
+    StarsRun stars;
+    stars.keyboard.type("-");
+    stars.keyboard.type("x");
+    stars.keyboard.type("q");
+    EXPECT_EQ(stars.run(), 0);
+    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x06, 0x03}));
+    EXPECT_EQ(stars.display.current_mode(), platform::text_mode_80x25);
+    EXPECT_EQ(stars.keyboard.polls(), 3);
+    const platform::ScreenMemory& screen = stars.display.display.screen();
+    for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(screen.text_at(10, column), ' ') << "column " << column;
+    }
+    EXPECT_EQ(stars.console.output, "");
+}
+
+TEST(StarsRun, SeedsFromTheClockBeforeTheScreenIsTouched) {
+    StarsRun stars(false);
+    EXPECT_EQ(stars.run(), 1);
+    EXPECT_EQ(stars.random.seeds, (std::vector<common::Real>{76050.25F}));
+    EXPECT_EQ(stars.random.taken(), 0U);
+}
+
+TEST(StarsRun, WithoutADisplayReportsIllegalFunctionCall) {
+    StarsRun stars(false);
+    EXPECT_EQ(stars.run(), 1);
+    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13}));
+    EXPECT_TRUE(std::regex_match(
+        stars.console.output, std::regex("\r\nIllegal function call in module STARS    at address "
+                                         "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << stars.console.output;
+    EXPECT_EQ(stars.keyboard.polls(), 0);
+}
+
+TEST(StarsRun, EndOfInputEndsWithoutTheQuitSequence) {
+    StarsRun stars;
+    stars.keyboard.type("+");
+    stars.keyboard.end_input();
+    EXPECT_EQ(stars.run(), 0);
+    // The run-time alone puts the mode found at start back.
+    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x03}));
+    EXPECT_EQ(stars.keyboard.polls(), 2);
+    EXPECT_EQ(stars.console.output, "");
+}
+
+}  // namespace
