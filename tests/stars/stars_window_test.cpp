@@ -1,0 +1,181 @@
+// The real `stars`: in a window of its own Xvfb server with a pseudo-terminal
+// as the console, with redirected input, and with no display at all.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "child_process.hpp"
+#include "platform/screen/glyphs.hpp"
+#include "xvfb_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using stars_test::Screenshot;
+using stars_test::XvfbServer;
+
+const std::string stars_program = STARS_PROGRAM;
+const std::string close_window_program = CLOSE_WINDOW_PROGRAM;
+
+// Where the centre of screen pixel (column, row) lands in the window: the
+// 320 x 200 screen fills the largest centred 4:3 area, so a pixel is 1.2 times
+// taller than wide.
+struct ScreenToWindow {
+    explicit ScreenToWindow(const Screenshot& shot) {
+        const bool wide = shot.width * 3 > shot.height * 4;
+        width = wide ? shot.height * 4 / 3 : shot.width;
+        height = wide ? shot.height : shot.width * 3 / 4;
+        left = (shot.width - width) / 2;
+        top = (shot.height - height) / 2;
+    }
+    [[nodiscard]] int x(int column) const { return left + (2 * column + 1) * width / 640; }
+    [[nodiscard]] int y(int row) const { return top + (2 * row + 1) * height / 400; }
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The caption's glyphs at pixel columns 72 to 143, rows 72 to 79: lit pixels
+// white, the others black.
+bool shows_caption(const Screenshot& shot) {
+    const ScreenToWindow at(shot);
+    const std::string caption = "VOKATRUL!";
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        const platform::Glyph& rows = platform::glyph(static_cast<unsigned char>(caption[i]));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool lit = (rows[static_cast<std::size_t>(y)] & (0x80U >> x)) != 0;
+                const int wx = at.x(72 + static_cast<int>(i) * 8 + x);
+                const int wy = at.y(72 + y);
+                if (lit ? !shot.is_white(wx, wy) : !shot.is_black(wx, wy)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+int lit_stars(const Screenshot& shot) {
+    const ScreenToWindow at(shot);
+    int lit = 0;
+    for (int row = 0; row < 200; ++row) {
+        for (int column = 0; column < 320; ++column) {
+            const bool caption = row >= 72 && row < 80 && column >= 72 && column < 144;
+            lit += !caption && shot.is_white(at.x(column), at.y(row)) ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+class StarsWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert", "xwininfo"}) {
+            if (!stars_test::on_path(tool)) {
+                GTEST_SKIP() << "the window tests need " << tool
+                             << ", which is not installed (scripts/setup-debian installs it)";
+            }
+        }
+        std::string why_not;
+        server = XvfbServer::start(why_not);
+        ASSERT_NE(server, nullptr) << why_not;
+    }
+
+    // `stars` on a pseudo-terminal, so that its keyboard is the window's.
+    std::unique_ptr<test_support::PtySession> start_stars() {
+        return std::make_unique<test_support::PtySession>(std::vector<std::string>{
+            "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+            "DISPLAY=" + server->display(), stars_program});
+    }
+
+    bool run(const std::string& command) {
+        return stars_test::shell_output(command, server->environment(), 10s).has_value();
+    }
+
+    // The window's picture once it shows the caption (the window is mapped
+    // before it is first drawn); nothing when it never does.
+    std::optional<Screenshot> picture_with_caption(const std::string& window) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<Screenshot> shot = stars_test::take_screenshot(*server, window);
+            if (shot && shows_caption(*shot)) {
+                return shot;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<XvfbServer> server;
+};
+
+TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
+    auto stars = start_stars();
+    const termios before = stars->terminal_settings();
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+
+    const std::optional<Screenshot> shot = picture_with_caption(*window);
+    ASSERT_TRUE(shot.has_value()) << "the caption never showed";
+    EXPECT_GT(lit_stars(*shot), 5);
+    if (const char* keep = std::getenv("STARS_SCREENSHOT_PNG")) {
+        run("xwd -silent -id " + *window + " | convert xwd:- png:" + keep);
+    }
+
+    // 25 "+" bring the count to 0: the picture stands still. One "-" sets two
+    // stars moving again.
+    ASSERT_TRUE(run("xdotool type --delay 30 --window " + *window + " " + std::string(25, '+')));
+    std::this_thread::sleep_for(300ms);
+    const std::optional<Screenshot> stopped = stars_test::take_screenshot(*server, *window);
+    std::this_thread::sleep_for(300ms);
+    const std::optional<Screenshot> still = stars_test::take_screenshot(*server, *window);
+    ASSERT_TRUE(stopped && still);
+    EXPECT_TRUE(stopped->rgb == still->rgb) << "stars still moving after 25 +";
+    ASSERT_TRUE(run("xdotool key --window " + *window + " minus"));
+    std::this_thread::sleep_for(300ms);
+    const std::optional<Screenshot> moving = stars_test::take_screenshot(*server, *window);
+    ASSERT_TRUE(moving);
+    EXPECT_FALSE(moving->rgb == still->rgb) << "no star moved after -";
+    EXPECT_FALSE(stars->wait_exit(0ms).has_value()) << "ended before q";
+    ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+    const std::optional<int> status = stars->wait_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running after q";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(stars_test::window_exists(*server, *window));
+    EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
+    EXPECT_EQ(stars->output().find("Illegal"), std::string::npos) << stars->output();
+}
+
+TEST_F(StarsWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
+    auto stars = start_stars();
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(picture_with_caption(*window).has_value());
+    ASSERT_TRUE(run(close_window_program + " " + *window));
+    const std::optional<int> status = stars->wait_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running after the close";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(StarsWindow, RedirectedInputGivesTheKeysAndItsEndEndsTheRun) {
+    // "q" runs the quit sequence; without it the end of the input ends the run.
+    for (const char* input : {"-+q", "-+", ""}) {
+        const test_support::RunResult result = test_support::run_program(
+            {.argv = {stars_program}, .environment = server->environment(), .input = input});
+        EXPECT_FALSE(result.timed_out) << "input '" << input << "'";
+        EXPECT_EQ(result.exit_status, 0) << "input '" << input << "'";
+        EXPECT_EQ(result.output, "") << "input '" << input << "'";
+    }
+}
+
+TEST(StarsWithoutDisplay, ReportsIllegalFunctionCallAndExitsOne) {
+    const test_support::RunResult result = test_support::run_program(
+        {.argv = {stars_program}, .environment = stars_test::environment_without_display()});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(std::regex_match(
+        result.output, std::regex("\r\nIllegal function call in module STARS    at address "
+                                  "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << result.output;
+}
+
+}  // namespace
