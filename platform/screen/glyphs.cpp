@@ -126,30 +126,31 @@ constexpr std::string_view glyph_art[] = {
 };
 
 constexpr int block_count = (printable_count + glyphs_per_block - 1) / glyphs_per_block;
-static_assert(std::size(glyph_art) == block_count * glyph_size_px);
+static_assert(std::size(glyph_art) == static_cast<std::size_t>(block_count) * glyph_size_px);
 
-constexpr Glyph parse_glyph(int index) {
-    const int block = index / glyphs_per_block;
-    const int column = (index % glyphs_per_block) * (glyph_size_px + 1);
+constexpr Glyph parse_glyph(std::size_t index) {
+    constexpr std::size_t size = glyph_size_px;
+    const std::size_t block = index / glyphs_per_block;
+    const std::size_t column = (index % glyphs_per_block) * (size + 1);
     Glyph rows{};
-    for (int row = 0; row < glyph_size_px; ++row) {
-        const std::string_view line = glyph_art[block * glyph_size_px + row];
+    for (std::size_t row = 0; row < size; ++row) {
+        const std::string_view line = glyph_art[block * size + row];
         std::uint8_t bits = 0;
-        for (int x = 0; x < glyph_size_px; ++x) {
+        for (std::size_t x = 0; x < size; ++x) {
             bits = static_cast<std::uint8_t>(bits << 1U);
-            if (line[static_cast<std::size_t>(column + x)] == '#') {
+            if (line[column + x] == '#') {
                 bits |= 1U;
             }
         }
-        rows[static_cast<std::size_t>(row)] = bits;
+        rows[row] = bits;
     }
     return rows;
 }
 
 constexpr std::array<Glyph, printable_count> parse_all() {
     std::array<Glyph, printable_count> glyphs{};
-    for (int i = 0; i < printable_count; ++i) {
-        glyphs[static_cast<std::size_t>(i)] = parse_glyph(i);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        glyphs[i] = parse_glyph(i);
     }
     return glyphs;
 }

@@ -169,13 +169,13 @@ void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {
             const Glyph& rows = glyph(characters_[cell]);
             const std::uint8_t foreground = attributes_[cell] & 0x0FU;
             const std::uint8_t background = (attributes_[cell] >> 4U) & 0x07U;
-            for (int y = 0; y < glyph_size_px; ++y) {
-                const auto line = static_cast<std::size_t>((row - 1) * glyph_size_px + y);
-                const unsigned bits = rows[static_cast<std::size_t>(y)];
-                for (int x = 0; x < glyph_size_px; ++x) {
-                    const auto at = line * width_px_ + (column - 1) * glyph_size_px + x;
-                    indices[at] =
-                        (bits & (0x80U >> static_cast<unsigned>(x))) != 0 ? foreground : background;
+            const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
+            const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
+            for (std::size_t y = 0; y < glyph_size_px; ++y) {
+                const unsigned bits = rows[y];
+                std::uint8_t* line = &indices[(top + y) * width_px_ + left];
+                for (std::size_t x = 0; x < glyph_size_px; ++x) {
+                    line[x] = (bits & (0x80U >> x)) != 0 ? foreground : background;
                 }
             }
         }

@@ -155,8 +155,9 @@ TEST(ScreenPicture, ShowsWhatTheMonitorShowsInEachMode) {
     ASSERT_EQ(picture.size(), 640U * 200U);
     // The I's top bar in light grey on black; everything else black.
     EXPECT_EQ(picture[8 * 640 + 16 + 3], 7);
-    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0),
-              640 * 200 - std::count(picture.begin(), picture.end(), 7));
+    const auto grey = std::count(picture.begin(), picture.end(), 7);
+    EXPECT_GT(grey, 0);
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), 0) + grey, 640L * 200L);
 }
 
 TEST(ScreenPicture, UnchangedScreenKeepsItsVersion) {

@@ -12,8 +12,6 @@
 
 #include "child_process.hpp"
 
-extern char** environ;
-
 namespace stars_test {
 
 namespace {
