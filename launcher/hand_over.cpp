@@ -1,0 +1,58 @@
+#include "launcher/hand_over.hpp"
+
+#include <cstdlib>
+#include <optional>
+
+#include "launcher/command_text.hpp"
+#include "launcher/load_failure.hpp"
+#include "launcher/program_path.hpp"
+#include "platform/dos/dos_path.hpp"
+
+namespace launcher {
+
+using common::ErrorNumber;
+using platform::dos::InterpreterRun;
+
+void HandOver::command_run(std::string_view command_text, FailureLocation at) {
+    const std::optional<common::Text> arguments = argument_text(command_text);
+    if (!arguments) {
+        runtime_.fatal(ErrorNumber::illegal_function_call, at);
+    }
+    const common::Text interpreter = interpreter_path(system_.environment());
+
+    runtime_.hand_back();
+    const InterpreterRun run = system_.run_interpreter(interpreter, *arguments);
+    runtime_.take_back();
+
+    // What the command did is never examined: a missing listing shows only when
+    // the listing is opened.
+    if (run == InterpreterRun::refused_for_memory) {
+        runtime_.fatal(ErrorNumber::out_of_memory, at);
+    }
+    if (run == InterpreterRun::not_started) {
+        runtime_.fatal(ErrorNumber::illegal_function_call, at);
+    }
+}
+
+void HandOver::program_start(std::string_view file_name, FailureLocation at) {
+    const auto program_path =
+        resolve_program_path(file_name, platform::dos::dos_drive,
+                             [this](char drive) { return system_.current_directory(drive); });
+    if (!program_path.ok()) {
+        runtime_.fatal(program_path.error(), at);
+    }
+    const auto program = system_.examine_program(program_path.value());
+    if (!program.ok()) {
+        runtime_.fatal(program.error(), at);
+    }
+
+    // From here on there is no way back.
+    runtime_.clean_up();
+    const platform::dos::LoadFailure failure = system_.load_program(program.value());
+    const LoadFailureEnd end = load_failure_end(failure);
+    console_.write(end.message);
+    process_.exit(end.exit_code);
+    std::abort();  // exit never returns; the compiler cannot see that through the interface
+}
+
+}  // namespace launcher

@@ -1,0 +1,44 @@
+// Command run and program start: the two ways the launcher leaves its own code.
+//
+// Command run hands the system back what the start-up took over, runs the
+// interpreter as a child and waits for it, and takes everything back, whether or
+// not the interpreter could be started.
+//
+// Program start resolves the file name to its full path and examines the file
+// while the launcher is intact (failures are fatal errors like any other), then
+// releases the launcher (files closed, start-up changes undone) and loads the
+// program in its place. A load that fails after the release ends the process with
+// its own exit code and no fatal error report.
+#pragma once
+
+#include <string_view>
+
+#include "common/failure_location.hpp"
+#include "common/runtime.hpp"
+#include "platform/dos/process_control.hpp"
+#include "platform/runtime/console.hpp"
+#include "platform/runtime/process.hpp"
+
+namespace launcher {
+
+using common::FailureLocation;
+
+class HandOver {
+  public:
+    HandOver(common::Runtime& runtime, platform::Console& console, platform::Process& process,
+             platform::dos::ProcessControl& system)
+        : runtime_(runtime), console_(console), process_(process), system_(system) {}
+
+    void command_run(std::string_view command_text, FailureLocation at = FailureLocation::here());
+
+    [[noreturn]] void program_start(std::string_view file_name,
+                                    FailureLocation at = FailureLocation::here());
+
+  private:
+    common::Runtime& runtime_;
+    platform::Console& console_;
+    platform::Process& process_;
+    platform::dos::ProcessControl& system_;
+};
+
+}  // namespace launcher

@@ -1,0 +1,44 @@
+// The launcher's file operations: the listing read line by line, the saved-state
+// file read in records, delete by name. A failure raises the fatal error of its
+// number at the launcher's own call of the operation, so the report names that
+// call even when the failure arose deep inside the file system layer.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/failure_location.hpp"
+#include "common/runtime.hpp"
+#include "common/text.hpp"
+#include "launcher/open_file_table.hpp"
+#include "platform/dos/dos_files.hpp"
+
+namespace launcher {
+
+using common::FailureLocation;
+
+class LauncherFiles {
+  public:
+    LauncherFiles(common::Runtime& runtime, platform::dos::DosFiles& files,
+                  OpenFileTable& open_files)
+        : runtime_(runtime), files_(files), open_files_(open_files) {}
+
+    void open_listing(std::string_view name, FailureLocation at = FailureLocation::here());
+    common::Text read_line(std::size_t columns_kept, FailureLocation at = FailureLocation::here());
+    bool end_of_listing(FailureLocation at = FailureLocation::here());
+    void close_listing() { open_files_.listing.reset(); }
+
+    void open_state_file(std::string_view name, std::size_t record_bytes,
+                         FailureLocation at = FailureLocation::here());
+    common::Integer read_integer(int record, FailureLocation at = FailureLocation::here());
+    void close_state_file() { open_files_.state_file.reset(); }
+
+    void delete_file(std::string_view name, FailureLocation at = FailureLocation::here());
+
+  private:
+    common::Runtime& runtime_;
+    platform::dos::DosFiles& files_;
+    OpenFileTable& open_files_;
+};
+
+}  // namespace launcher

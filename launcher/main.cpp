@@ -1,0 +1,30 @@
+// kaldover: lists the current directory through the command interpreter, looks
+// for the saved-state file KALDOVER.SWP in the listing and replaces itself with
+// data01.exe or data02.exe, chosen by the resume code in that file.
+#include <span>
+
+#include "common/fatal_report.hpp"
+#include "common/runtime.hpp"
+#include "launcher/hand_over.hpp"
+#include "launcher/launcher_files.hpp"
+#include "launcher/launcher_flow.hpp"
+#include "launcher/open_file_table.hpp"
+#include "platform/dos/linux_process_control.hpp"
+#include "platform/dos/posix_dos_files.hpp"
+#include "platform/runtime/linux_process.hpp"
+#include "platform/runtime/terminal_console.hpp"
+
+int main(int argc, char** argv) {
+    platform::TerminalConsole console;
+    platform::LinuxProcess process;
+    platform::dos::PosixDosFiles dos_files;
+    platform::dos::LinuxProcessControl system(process,
+                                              std::span(argv, static_cast<std::size_t>(argc)));
+    launcher::OpenFileTable open_files;
+    common::Runtime runtime(common::kaldover_module_name, {console, process, &open_files});
+    runtime.start_up();
+
+    launcher::LauncherFiles files(runtime, dos_files, open_files);
+    launcher::HandOver hand_over(runtime, console, process, system);
+    launcher::run_launcher(files, hand_over);
+}

@@ -1,0 +1,24 @@
+// The files the launcher holds open, so that the end of a run (and the release
+// before another program takes over) closes them. The launcher holds at most one
+// file at a time: the listing, or the saved-state file.
+#pragma once
+
+#include <memory>
+
+#include "platform/dos/dos_files.hpp"
+#include "platform/runtime/open_files.hpp"
+
+namespace launcher {
+
+class OpenFileTable final : public platform::OpenFiles {
+  public:
+    void close_all() override {
+        listing.reset();
+        state_file.reset();
+    }
+
+    std::unique_ptr<platform::dos::LineInput> listing;
+    std::unique_ptr<platform::dos::RandomAccessFile> state_file;
+};
+
+}  // namespace launcher

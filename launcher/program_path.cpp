@@ -1,0 +1,120 @@
+#include "launcher/program_path.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace launcher {
+
+namespace {
+
+using common::ErrorNumber;
+using common::Text;
+
+constexpr std::string_view forbidden_characters = "*?\"+,:;<=>[]|";
+constexpr std::size_t base_limit = 8;
+constexpr std::size_t extension_limit = 3;
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool has_forbidden_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32 ||
+               forbidden_characters.find(c) != std::string_view::npos;
+    });
+}
+
+std::vector<Text> components_of(std::string_view path) {
+    std::vector<Text> components(1);
+    for (const char c : path) {
+        if (is_separator(c)) {
+            components.emplace_back();
+        } else {
+            components.back() += c;
+        }
+    }
+    return components;
+}
+
+// A component cut to 8 and 3 characters; nothing for a second dot.
+std::optional<Text> cut_component(const Text& component) {
+    const std::size_t dot = component.find('.');
+    if (dot == Text::npos) {
+        return component.substr(0, base_limit);
+    }
+    if (component.find('.', dot + 1) != Text::npos) {
+        return std::nullopt;
+    }
+    return component.substr(0, std::min(dot, base_limit)) + "." +
+           component.substr(dot + 1, extension_limit);
+}
+
+}  // namespace
+
+platform::dos::Result<Text> resolve_program_path(std::string_view file_name, char current_drive,
+                                                 const CurrentDirectoryOf& current_directory) {
+    char drive = current_drive;
+    std::string_view name = file_name;
+    if (name.size() >= 2 && is_letter(name[0]) && name[1] == ':') {
+        drive = common::upper_case(name.substr(0, 1))[0];
+        name.remove_prefix(2);
+    }
+    // The components from the root: the current directory's, then the name's.
+    std::vector<Text> written;
+    if (name.empty() || !is_separator(name[0])) {
+        const std::optional<Text> directory = current_directory(drive);
+        if (!directory) {
+            return ErrorNumber::device_unavailable;
+        }
+        if (!directory->empty()) {
+            written = components_of(*directory);
+        }
+    } else {
+        name.remove_prefix(1);
+    }
+    if (has_forbidden_character(name)) {
+        return ErrorNumber::bad_file_name;
+    }
+    for (Text& component : components_of(common::upper_case(name))) {
+        written.push_back(std::move(component));
+    }
+    std::vector<Text> components;
+    for (const Text& component : written) {
+        if (component == ".") {
+            continue;
+        }
+        if (component == "..") {
+            if (components.empty()) {
+                return ErrorNumber::bad_file_name;  // above the root
+            }
+            components.pop_back();
+            continue;
+        }
+        std::optional<Text> cut = cut_component(component);
+        if (!cut || cut->empty()) {
+            return ErrorNumber::bad_file_name;
+        }
+        components.push_back(std::move(*cut));
+    }
+    if (components.empty()) {
+        return ErrorNumber::bad_file_name;
+    }
+    if (components.back().find('.') == Text::npos) {
+        components.back() += ".EXE";
+    }
+    Text program_path = Text(1, drive) + ":";
+    for (const Text& component : components) {
+        program_path += "\\" + component;
+    }
+    if (program_path.size() > program_path_limit) {
+        return ErrorNumber::bad_file_name;
+    }
+    return program_path;
+}
+
+}  // namespace launcher

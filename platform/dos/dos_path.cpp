@@ -1,0 +1,182 @@
+#include "platform/dos/dos_path.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/dos/dos_names.hpp"
+#include "platform/dos/host_directory.hpp"
+#include "platform/dos/system_errors.hpp"
+
+namespace platform::dos {
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+std::vector<std::string> host_components(std::string_view host_path) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start < host_path.size()) {
+        const std::size_t slash = std::min(host_path.find('/', start), host_path.size());
+        if (slash > start) {
+            components.emplace_back(host_path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    return components;
+}
+
+std::string parent_of(const std::string& host_directory) {
+    const std::size_t slash = host_directory.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/")
+                                                    : host_directory.substr(0, slash);
+}
+
+// The host directory reached by the first `count` components of `path`.
+Result<std::string> walk(const DosPath& path, std::size_t count) {
+    if (path.drive != dos_drive) {
+        return ErrorNumber::file_not_found;
+    }
+    std::string host = "/";
+    if (!path.from_root) {
+        Result<std::string> current = current_host_directory();
+        if (!current.ok()) {
+            return current.error();
+        }
+        host = std::move(current).value();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& component = path.components[i];
+        if (component == ".") {
+            continue;
+        }
+        if (component == "..") {
+            if (host == "/") {
+                return ErrorNumber::file_not_found;
+            }
+            host = parent_of(host);
+            continue;
+        }
+        const std::optional<std::string> name = normal_dos_name(component);
+        if (!name) {
+            return ErrorNumber::bad_file_name;
+        }
+        const Result<std::optional<std::string>> found = look_up(host, *name);
+        if (!found.ok()) {
+            return found.error();
+        }
+        if (!found.value()) {
+            return ErrorNumber::file_not_found;
+        }
+        host = join_host_path(host, *found.value());
+    }
+    return host;
+}
+
+}  // namespace
+
+DosPath split_dos_path(std::string_view path) {
+    DosPath split;
+    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') {
+        split.drive = upper(path[0]);
+        path.remove_prefix(2);
+    }
+    split.from_root = !path.empty() && is_separator(path[0]);
+    std::string component;
+    for (const char c : path) {
+        if (is_separator(c)) {
+            if (!component.empty()) {
+                split.components.push_back(std::move(component));
+            }
+            component.clear();
+        } else {
+            component += c;
+        }
+    }
+    if (!component.empty()) {
+        split.components.push_back(std::move(component));
+    }
+    return split;
+}
+
+bool is_dos_form(std::string_view path) {
+    return (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') ||
+           (!path.empty() && path[0] == '\\');
+}
+
+Result<std::string> current_host_directory() {
+    std::error_code error;
+    std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) {
+        return failure_or(error.value(), ErrorNumber::device_unavailable);
+    }
+    return current.string();
+}
+
+Result<std::string> dos_form_of_directory(const std::string& host_directory) {
+    std::string dos_form;
+    std::string parent = "/";
+    for (const std::string& component : host_components(host_directory)) {
+        const Result<std::string> name = dos_name_of(parent, component);
+        if (!name.ok()) {
+            return name.error();
+        }
+        if (name.value().empty()) {
+            return ErrorNumber::file_not_found;  // no 8.3 name was left for it
+        }
+        if (!dos_form.empty()) {
+            dos_form += '\\';
+        }
+        dos_form += name.value();
+        parent = join_host_path(parent, component);
+    }
+    return dos_form;
+}
+
+Result<std::string> current_directory_dos_form() {
+    const Result<std::string> current = current_host_directory();
+    if (!current.ok()) {
+        return current.error();
+    }
+    return dos_form_of_directory(current.value());
+}
+
+Result<std::string> host_path_of(std::string_view dos_path) {
+    const DosPath path = split_dos_path(dos_path);
+    return walk(path, path.components.size());
+}
+
+Result<std::string> host_path_for_writing(std::string_view dos_path) {
+    const DosPath path = split_dos_path(dos_path);
+    if (path.components.empty() || path.components.back() == "." ||
+        path.components.back() == "..") {
+        return ErrorNumber::path_file_access_error;  // a directory is no file to write
+    }
+    const Result<std::string> directory = walk(path, path.components.size() - 1);
+    if (!directory.ok()) {
+        return directory.error();
+    }
+    const std::optional<std::string> name = normal_dos_name(path.components.back());
+    if (!name) {
+        return ErrorNumber::bad_file_name;
+    }
+    const Result<std::optional<std::string>> found = look_up(directory.value(), *name);
+    if (!found.ok()) {
+        return found.error();
+    }
+    return join_host_path(directory.value(), found.value() ? *found.value() : host_name_for(*name));
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,17 @@
+// The internal command DIR: the listing of a directory in the layout of
+// dir_listing.hpp. Entries appear in the name order of their host names (letter
+// case ignored), the order in which their ~N aliases are given out; hidden
+// entries (a leading dot on the host) are left out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/doscmd/output.hpp"
+
+namespace doscmd {
+
+// DIR with its arguments (at most one name pattern, which may name a directory).
+void run_dir(const std::vector<std::string>& arguments, Output& out);
+
+}  // namespace doscmd

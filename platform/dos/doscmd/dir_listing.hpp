@@ -1,0 +1,51 @@
+// The text of a DOS 5 style directory listing, lines ended by CR LF:
+//
+//   (empty line)
+//    Volume in drive C has no label
+//    Volume Serial Number is 1A2B-3C4D
+//    Directory of C:\WORK
+//   (empty line)
+//   .            <DIR>     06-01-24   9:05a
+//   DATA01   EXE     12345 06-01-24   9:05a
+//           2 file(s)      12345 bytes
+//                      123456789 bytes free
+//
+// Columns 1 to 8 hold the base name, column 9 a blank and 10 to 12 the extension;
+// both summary lines begin with a blank. Pure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace doscmd {
+
+struct LocalTime {
+    int year = 1980;
+    int month = 1;  // 1 to 12
+    int day = 1;
+    int hour = 0;  // 0 to 23
+    int minute = 0;
+};
+
+struct ListedEntry {
+    std::string_view dos_name;  // "DATA01.EXE", "TEMP", "." or ".."
+    bool is_directory = false;
+    std::uint64_t size_bytes = 0;
+    LocalTime modified;
+};
+
+// The five heading lines. `directory` is the full DOS path, "C:\WORK".
+std::string listing_heading(std::string_view directory, std::uint32_t volume_serial);
+
+void append_entry_line(std::string& out, const ListedEntry& entry);
+
+// The line DIR writes in place of the entries when none matches.
+inline constexpr std::string_view no_entry_line = "File not found\r\n";
+
+// The two summary lines: entries listed and the bytes of their files, bytes free.
+std::string listing_summary(std::size_t entries_listed, std::uint64_t file_bytes,
+                            std::uint64_t bytes_free);
+
+}  // namespace doscmd

@@ -1,0 +1,17 @@
+// doscmd: the command interpreter that the launcher runs. Its argument text is
+// argv[1] (the launcher hands the whole text as one argument); further arguments,
+// as a shell would split the text, are joined again with single blanks.
+#include <string>
+
+#include "platform/dos/doscmd/interpreter.hpp"
+
+int main(int argc, char** argv) {
+    std::string argument_text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            argument_text += ' ';
+        }
+        argument_text += argv[i];
+    }
+    return doscmd::run_interpreter(argument_text);
+}

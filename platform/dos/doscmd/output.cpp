@@ -1,0 +1,31 @@
+#include "platform/dos/doscmd/output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace doscmd {
+
+void Output::write(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= flush_bytes) {
+        flush();
+    }
+}
+
+void Output::flush() {
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd_, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    buffer_.clear();
+}
+
+}  // namespace doscmd

@@ -1,0 +1,201 @@
+#include "platform/dos/host_directory.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos/descriptor.hpp"
+#include "platform/dos/dos_names.hpp"
+#include "platform/dos/system_errors.hpp"
+
+namespace platform::dos {
+
+namespace {
+
+constexpr std::size_t entry_buffer_bytes = 64 * 1024;
+
+// A plain name can be found by asking for its letter-case variants one by one, in
+// byte order, instead of reading the whole directory. That pays in a large
+// directory: reading costs about a fifth of a probe per entry, and an entry takes
+// some 28 bytes of directory size. Small directories are simply read.
+constexpr std::int64_t probe_cost_in_directory_bytes = 128;
+constexpr std::int64_t smallest_probed_directory_bytes = 64 * 1024;
+
+struct OpenDirectory {
+    Descriptor fd;
+    bool listable = true;  // false: searchable only, entries can be asked for by name
+    std::int64_t size_bytes = 0;
+};
+
+Result<OpenDirectory> open_directory(const std::string& path) {
+    OpenDirectory opened;
+    opened.fd = Descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.fd.is_open() && errno == EACCES) {
+        opened.fd = Descriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        opened.listable = false;
+    }
+    if (!opened.fd.is_open()) {
+        return open_failure(errno);
+    }
+    struct stat status {};
+    if (::fstat(opened.fd.get(), &status) == 0) {
+        opened.size_bytes = status.st_size;
+    }
+    return opened;
+}
+
+bool worth_probing(const OpenDirectory& directory, std::size_t probes) {
+    if (!directory.listable) {
+        return true;
+    }
+    return directory.size_bytes >= smallest_probed_directory_bytes &&
+           static_cast<std::int64_t>(probes) * probe_cost_in_directory_bytes <=
+               directory.size_bytes;
+}
+
+// Whether an entry of this exact name exists (a dangling link counts, as it is listed).
+Result<bool> entry_exists(int directory_fd, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(directory_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return true;
+    }
+    if (errno == ENOENT) {
+        return false;
+    }
+    return open_failure(errno);
+}
+
+// The first of the variants 0 .. `end` - 1 of the plain name that exists.
+Result<std::optional<std::string>> first_existing_variant(int directory_fd,
+                                                          std::string_view dos_name,
+                                                          std::size_t end) {
+    for (std::size_t index = 0; index < end; ++index) {
+        std::string variant = case_variant(dos_name, index);
+        const Result<bool> exists = entry_exists(directory_fd, variant);
+        if (!exists.ok()) {
+            return exists.error();
+        }
+        if (exists.value()) {
+            return std::optional<std::string>(std::move(variant));
+        }
+    }
+    return std::optional<std::string>();
+}
+
+// The index of a host name among the letter-case variants of its plain name.
+std::size_t variant_index(std::string_view host_name) {
+    std::size_t index = 0;
+    for (const char c : host_name) {
+        if (c >= 'a' && c <= 'z') {
+            index = (index << 1U) | 1U;
+        } else if (c >= 'A' && c <= 'Z') {
+            index <<= 1U;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> read_entry_names(int directory_fd) {
+    std::vector<char> buffer(entry_buffer_bytes);
+    std::vector<std::string> names;
+    while (true) {
+        const ssize_t got = ::getdents64(directory_fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            return open_failure(errno);
+        }
+        if (got == 0) {
+            return names;
+        }
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const std::string_view name(static_cast<const char*>(entry->d_name));
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+            at += entry->d_reclen;
+        }
+    }
+}
+
+Result<std::optional<std::string>> look_up(const std::string& directory,
+                                           std::string_view dos_name) {
+    Result<OpenDirectory> opened = open_directory(directory);
+    if (!opened.ok()) {
+        return opened.error();
+    }
+    const OpenDirectory& dir = opened.value();
+    const std::size_t variants = case_variant_count(dos_name);
+    if (worth_probing(dir, variants)) {
+        Result<std::optional<std::string>> found =
+            first_existing_variant(dir.fd.get(), dos_name, variants);
+        // Only an alias ("~" in it) may still be held by an entry of another name.
+        if (!found.ok() || found.value() || dos_name.find('~') == std::string_view::npos) {
+            return found;
+        }
+    }
+    if (!dir.listable) {
+        return open_failure(EACCES);
+    }
+    const Result<std::vector<std::string>> names = read_entry_names(dir.fd.get());
+    if (!names.ok()) {
+        return names.error();
+    }
+    return host_name_bearing(names.value(), dos_name);
+}
+
+Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name) {
+    Result<OpenDirectory> opened = open_directory(directory);
+    if (!opened.ok()) {
+        return opened.error();
+    }
+    const OpenDirectory& dir = opened.value();
+    const std::optional<std::string> plain = plain_dos_name(host_name);
+    if (plain) {
+        // The entry keeps its plain name unless a variant before it in name order exists.
+        const std::size_t earlier = variant_index(host_name);
+        if (earlier == 0 || worth_probing(dir, earlier)) {
+            const Result<std::optional<std::string>> twin =
+                first_existing_variant(dir.fd.get(), *plain, earlier);
+            if (!twin.ok()) {
+                return twin.error();
+            }
+            if (!twin.value()) {
+                return *plain;
+            }
+        }
+    }
+    if (!dir.listable) {
+        return open_failure(EACCES);
+    }
+    Result<std::vector<std::string>> read = read_entry_names(dir.fd.get());
+    if (!read.ok()) {
+        return read.error();
+    }
+    std::vector<std::string> names = std::move(read).value();
+    sort_in_name_order(names);
+    const auto at = std::lower_bound(
+        names.begin(), names.end(), host_name,
+        [](const std::string& a, const std::string& b) { return in_name_order(a, b); });
+    if (at == names.end() || *at != host_name) {
+        return ErrorNumber::file_not_found;
+    }
+    return assign_dos_names(names)[static_cast<std::size_t>(at - names.begin())];
+}
+
+std::string join_host_path(const std::string& directory, std::string_view name) {
+    std::string path = directory;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+}  // namespace platform::dos

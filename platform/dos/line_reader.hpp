@@ -1,0 +1,46 @@
+// Line input over any source of bytes, with the line rules of DOS text files
+// (dos_files.hpp). The bytes are read in chunks of a fixed size, and a line keeps
+// only the characters its reader asks for, so memory never grows with the length
+// of a line.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/dos/dos_files.hpp"
+
+namespace platform::dos {
+
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Up to `into.size()` bytes; 0 at the physical end.
+    virtual Result<std::size_t> read(std::span<char> into) = 0;
+};
+
+class LineReader final : public LineInput {
+  public:
+    static constexpr std::size_t default_chunk_bytes = 32 * 1024;
+
+    explicit LineReader(std::unique_ptr<ByteSource> source,
+                        std::size_t chunk_bytes = default_chunk_bytes);
+
+    Result<common::Text> read_line(std::size_t columns_kept) override;
+    Result<bool> at_end() override;
+
+  private:
+    Failure fill();
+    // The next byte without consuming it; nothing at the physical end.
+    Result<std::optional<char>> peek();
+
+    std::unique_ptr<ByteSource> source_;
+    std::vector<char> chunk_;
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    bool physical_end_ = false;
+};
+
+}  // namespace platform::dos

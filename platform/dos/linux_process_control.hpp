@@ -1,0 +1,37 @@
+// Command run and program start on Linux. The interpreter is a child started
+// with posix_spawn; a DOS-form interpreter path is found on drive C: through the
+// 8.3 look-up, and the system's "\COMMAND.COM", which no Linux root holds, is the
+// doscmd program beside the running launcher. A program is started with execve
+// of its host file: no search path, and never through a shell.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/dos/process_control.hpp"
+#include "platform/runtime/linux_process.hpp"
+
+namespace platform::dos {
+
+class LinuxProcessControl final : public ProcessControl {
+  public:
+    // `arguments` is the launcher's own argv; a started program gets argv[1..].
+    LinuxProcessControl(const LinuxProcess& process, std::span<char* const> arguments);
+
+    std::vector<common::Text> environment() override;
+    std::optional<common::Text> current_directory(char drive) override;
+    InterpreterRun run_interpreter(std::string_view interpreter_path,
+                                   std::string_view argument_text) override;
+    Result<ExaminedProgram> examine_program(std::string_view program_path) override;
+    [[nodiscard]] LoadFailure load_program(const ExaminedProgram& program) override;
+
+  private:
+    const LinuxProcess& process_;
+    std::vector<std::string> arguments_;
+};
+
+// The host file of an interpreter path, or nothing when there is none.
+std::optional<std::string> interpreter_host_path(std::string_view interpreter_path);
+
+}  // namespace platform::dos

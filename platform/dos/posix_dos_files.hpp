@@ -1,0 +1,19 @@
+// The DOS files of dos_files.hpp on the host: names are looked up by their 8.3
+// names in the working directory, every file is opened close-on-exec, and a file
+// is created under the lower-case form of its name without following a symbolic
+// link.
+#pragma once
+
+#include "platform/dos/dos_files.hpp"
+
+namespace platform::dos {
+
+class PosixDosFiles final : public DosFiles {
+  public:
+    Result<std::unique_ptr<LineInput>> open_for_line_input(std::string_view name) override;
+    Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
+        std::string_view name, std::size_t record_bytes) override;
+    Failure delete_file(std::string_view name) override;
+};
+
+}  // namespace platform::dos
