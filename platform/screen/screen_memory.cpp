@@ -37,6 +37,8 @@ bool ScreenMemory::set_mode(std::uint8_t number) {
     }
     graphics_ = number == 0x06 || number == 0x13;
     width_px_ = mode_.text_columns * glyph_size_px;
+    pixel_width_ = graphics_ ? width_px_ : 0;
+    pixel_mask_ = number == 0x06 ? 0x01U : 0xFFU;
     text_colour_ = number == 0x13 ? 15 : number == 0x06 ? 1 : cleared_attribute;
     const auto cells = static_cast<std::size_t>(mode_.text_columns) * text_rows;
     if (graphics_) {
@@ -52,28 +54,6 @@ bool ScreenMemory::set_mode(std::uint8_t number) {
     cursor_column_ = 1;
     ++version_;
     return true;
-}
-
-int ScreenMemory::read_pixel(int column, int row) const {
-    if (!graphics_ || column < 0 || column >= width_px_ || row < 0 || row >= height_px) {
-        return -1;
-    }
-    return pixels_[static_cast<std::size_t>(row) * width_px_ + column];
-}
-
-void ScreenMemory::write_pixel(int column, int row, int colour) {
-    if (!graphics_ || column < 0 || column >= width_px_ || row < 0 || row >= height_px) {
-        return;
-    }
-    auto value = static_cast<std::uint8_t>(colour);
-    if (mode_.number == 0x06) {
-        value &= 1U;
-    }
-    std::uint8_t& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
-    if (pixel != value) {
-        pixel = value;
-        ++version_;
-    }
 }
 
 void ScreenMemory::place_cursor(int row, int column) {
@@ -106,13 +86,16 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
         return;
     }
     const Glyph& rows = glyph(code);
-    const int left = (column - 1) * glyph_size_px;
-    const int top = (row - 1) * glyph_size_px;
-    for (int y = 0; y < glyph_size_px; ++y) {
-        std::uint8_t* line = &pixels_[static_cast<std::size_t>(top + y) * width_px_ + left];
-        const unsigned bits = rows[static_cast<std::size_t>(y)];
-        for (int x = 0; x < glyph_size_px; ++x) {
-            line[x] = (bits & (0x80U >> static_cast<unsigned>(x))) != 0 ? text_colour_ : 0;
+    const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
+    const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
+    // A local colour: a store through a byte pointer could otherwise change the
+    // member, and the compiler would read it again for every pixel.
+    const std::uint8_t colour = text_colour_;
+    for (std::size_t y = 0; y < glyph_size_px; ++y) {
+        std::uint8_t* line = &pixels_[(top + y) * width_px_ + left];
+        const unsigned bits = rows[y];
+        for (std::size_t x = 0; x < glyph_size_px; ++x) {
+            line[x] = (bits & (0x80U >> x)) != 0 ? colour : 0;
         }
     }
 }

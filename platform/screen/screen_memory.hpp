@@ -28,11 +28,27 @@ class ScreenMemory {
     [[nodiscard]] DisplayMode mode() const { return mode_; }
     [[nodiscard]] bool is_graphics() const { return graphics_; }
 
-    // -1 outside the screen and on a text screen.
-    [[nodiscard]] int read_pixel(int column, int row) const;
+    // -1 outside the screen and on a text screen. Inline: the frame loop reads
+    // and writes every star's pixels through here.
+    [[nodiscard]] int read_pixel(int column, int row) const {
+        if (!on_screen(column, row)) {
+            return -1;
+        }
+        return pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+    }
     // Low 8 bits of `colour` (the low bit in the two-colour mode); a point
     // outside the screen, or a text screen, is left alone.
-    void write_pixel(int column, int row, int colour);
+    void write_pixel(int column, int row, int colour) {
+        if (!on_screen(column, row)) {
+            return;
+        }
+        const auto value = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & pixel_mask_);
+        std::uint8_t& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+        if (pixel != value) {
+            pixel = value;
+            ++version_;
+        }
+    }
 
     // Rows and columns from 1, held inside the text layout of the mode.
     void place_cursor(int row, int column);
@@ -52,6 +68,11 @@ class ScreenMemory {
     [[nodiscard]] std::uint64_t version() const { return version_; }
 
   private:
+    [[nodiscard]] bool on_screen(int column, int row) const {
+        // A text screen has a width of 0 pixels here.
+        return static_cast<unsigned>(column) < static_cast<unsigned>(pixel_width_) &&
+               static_cast<unsigned>(row) < static_cast<unsigned>(height_px);
+    }
     void write_character(unsigned char code);
     void paint_cell(int row, int column, unsigned char code);
     void next_row();
@@ -60,7 +81,9 @@ class ScreenMemory {
 
     DisplayMode mode_ = text_mode_80x25;
     bool graphics_ = false;
-    int width_px_ = 640;
+    int width_px_ = 640;   // of the picture
+    int pixel_width_ = 0;  // of the pixels that can be read and written: 0 on a text screen
+    unsigned pixel_mask_ = 0xFFU;
     std::uint8_t text_colour_ = 7;
     std::vector<std::uint8_t> pixels_;      // graphics modes: width_px_ x height_px
     std::vector<std::uint8_t> characters_;  // text modes: columns x rows

@@ -27,6 +27,7 @@ class XvfbServer {
 
     // ":N"
     [[nodiscard]] const std::string& display() const { return display_; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
     // The test's own environment without any display or SDL video driver, with
     // DISPLAY naming this server.
     [[nodiscard]] std::vector<std::string> environment() const;
