@@ -76,7 +76,9 @@ std::optional<std::string> command_of(std::string_view argument_text) {
         (argument_text[at + 1] != 'C' && argument_text[at + 1] != 'c')) {
         return std::nullopt;
     }
-    return std::string(argument_text.substr(at + 2));
+    at += 2;
+    skip_blanks(argument_text, at);
+    return std::string(argument_text.substr(at));
 }
 
 bool is_command(std::string_view word, std::string_view name) {

@@ -1,0 +1,128 @@
+// The real doscmd: the DIR layout, redirection, unknown commands and command
+// lines from standard input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "child_process.hpp"
+#include "end_to_end.hpp"
+#include "temp_directory.hpp"
+
+namespace {
+
+using test_support::TempDirectory;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+test_support::RunResult doscmd(const TempDirectory& dir, const std::string& argument_text,
+                               std::optional<std::string> input = std::nullopt) {
+    // Through a shell, so that the interpreter's messages on standard error are seen too.
+    return test_support::run_program({.argv = {"/bin/sh", "-c", "exec \"$0\" \"$1\" 2>&1",
+                                               test_support::doscmd_program, argument_text},
+                                      .working_directory = dir.path(),
+                                      .input = std::move(input)});
+}
+
+struct Listed {
+    TempDirectory dir{"doscmd-e2e"};
+    Listed() {
+        dir.write("data01.exe", std::string(28, 'x'));
+        dir.write("KALDOVER.SWP", "ab");
+        dir.write("a long name.text", "");
+        dir.write(".hidden", "");
+        std::filesystem::create_directory(dir / "sub");
+    }
+};
+
+TEST(DoscmdEndToEnd, DirWritesTheDosFiveLayoutAndListsItsOwnRedirectionTarget) {
+    Listed l;
+    const auto result = doscmd(l.dir, "/C dir  > temp.");
+    EXPECT_EQ(result.output, "");
+    ASSERT_TRUE(l.dir.has("temp")) << "created under the lower-case name";
+    const std::vector<std::string> lines = lines_of(l.dir.read("temp"));
+    ASSERT_EQ(lines.size(), 5U + 7U + 2U) << l.dir.read("temp");
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], " Volume in drive C has no label");
+    EXPECT_TRUE(
+        std::regex_match(lines[2], std::regex(" Volume Serial Number is [0-9A-F]{4}-[0-9A-F]{4}")))
+        << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"( Directory of C:\\TMP\\DOS[A-Z]*~\d+)")))
+        << lines[3];
+    EXPECT_EQ(lines[4], "");
+    const std::string date_time = R"( \d\d-\d\d-\d\d  [ 1]\d:\d\d[ap])";
+    const std::string want[] = {
+        R"(\.            <DIR>    )", R"(\.\.           <DIR>    )", R"(ALONGN~1 TEX         0)",
+        R"(DATA01   EXE        28)",  R"(KALDOVER SWP         2)",   R"(SUB          <DIR>    )",
+        R"(TEMP                 0)",
+    };
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[5 + i], std::regex(want[i] + date_time)))
+            << lines[5 + i];
+    }
+    EXPECT_TRUE(std::regex_match(lines[12], std::regex(R"( +7 file\(s\) +30 bytes)"))) << lines[12];
+    EXPECT_TRUE(std::regex_match(lines[13], std::regex(R"( +\d+ bytes free)"))) << lines[13];
+}
+
+TEST(DoscmdEndToEnd, RedirectionWithAndWithoutBlanks) {
+    Listed l;
+    doscmd(l.dir, "/C dir>OUT.TXT");
+    EXPECT_TRUE(l.dir.has("out.txt"));
+    const std::string once = l.dir.read("out.txt");
+    EXPECT_EQ(once.rfind("\r\n Volume in drive C has no label\r\n", 0), 0U);
+    doscmd(l.dir, "/C dir >> out.txt");
+    const std::string twice = l.dir.read("out.txt");
+    EXPECT_EQ(twice.substr(0, once.size()), once);
+    EXPECT_NE(twice.find(" Volume in drive C", once.size()), std::string::npos);
+    const auto to_output = doscmd(l.dir, "/C dir data01");
+    EXPECT_NE(to_output.output.find("DATA01   EXE        28"), std::string::npos);
+    EXPECT_EQ(to_output.output.find("KALDOVER"), std::string::npos)
+        << "only what the pattern names";
+    EXPECT_NE(doscmd(l.dir, "/C dir nosuch.xyz").output.find("\r\nFile not found\r\n"),
+              std::string::npos);
+    EXPECT_NE(doscmd(l.dir, "/C dir sub").output.find(" Directory of C:\\TMP\\"),
+              std::string::npos);
+}
+
+TEST(DoscmdEndToEnd, AnythingElseIsABadCommand) {
+    Listed l;
+    const auto result = doscmd(l.dir, "/C copy a b > copied.txt");
+    EXPECT_EQ(result.output, "Bad command or file name\r\n");
+    EXPECT_EQ(l.dir.read("copied.txt"), "") << "the redirection is made first, as DOS makes it";
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(DoscmdEndToEnd, WithoutArgumentTextReadsCommandLinesUntilExit) {
+    Listed l;
+    const auto until_exit = doscmd(l.dir, "", "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n");
+    EXPECT_EQ(until_exit.output, "Bad command or file name\r\n");
+    EXPECT_TRUE(l.dir.has("one.txt"));
+    EXPECT_FALSE(l.dir.has("two.txt"));
+    const auto until_end = doscmd(l.dir, "", "dir > three.txt");
+    EXPECT_EQ(until_end.exit_status, 0);
+    EXPECT_TRUE(l.dir.has("three.txt")) << "a last line without a line end counts";
+}
+
+TEST(DoscmdEndToEnd, TheRootHasNoDotEntries) {
+    const auto result = test_support::run_program(
+        {.argv = {test_support::doscmd_program, "/C dir"}, .working_directory = "/"});
+    const std::vector<std::string> lines = lines_of(result.output);
+    ASSERT_GE(lines.size(), 6U);
+    EXPECT_EQ(lines[3], " Directory of C:\\");
+    EXPECT_NE(lines[5].rfind(".", 0), 0U) << lines[5];
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The interpreter's pure parts: argument texts and command lines, DIR name
+// patterns, and the columns of the listing.
+#include <gtest/gtest.h>
+
+#include "platform/dos/doscmd/command_line.hpp"
+#include "platform/dos/doscmd/dir_listing.hpp"
+#include "platform/dos/doscmd/name_pattern.hpp"
+
+namespace {
+
+using doscmd::CommandLine;
+using doscmd::Redirection;
+
+TEST(DoscmdCommandLine, SplitsCommandArgumentsAndRedirection) {
+    struct Case {
+        std::string line;
+        CommandLine want;
+    };
+    const Case cases[] = {
+        {"dir  > temp.", {"dir", {}, Redirection{"temp.", false}}},
+        {"dir>temp.", {"dir", {}, Redirection{"temp.", false}}},
+        {"DIR >>out.txt", {"DIR", {}, Redirection{"out.txt", true}}},
+        {"dir *.exe > a > b", {"dir", {"*.exe"}, Redirection{"b", false}}},
+        {"dir/w", {"dir", {"/w"}, std::nullopt}},
+        {"  dir   x  y ", {"dir", {"x", "y"}, std::nullopt}},
+        {"dir >", {"dir", {}, Redirection{"", false}}},
+        {"", {"", {}, std::nullopt}},
+        {"foo | bar", {"foo", {"|", "bar"}, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doscmd::parse_command_line(c.line), c.want) << c.line;
+    }
+}
+
+TEST(DoscmdCommandLine, ArgumentTextWithSlashC) {
+    EXPECT_EQ(doscmd::command_of("/C dir  > temp."), "dir  > temp.");
+    EXPECT_EQ(doscmd::command_of("/c dir"), "dir");
+    EXPECT_EQ(doscmd::command_of("  /Cdir"), "dir");
+    EXPECT_EQ(doscmd::command_of(""), std::nullopt);
+    EXPECT_EQ(doscmd::command_of("dir"), std::nullopt);
+    EXPECT_TRUE(doscmd::is_command("Dir", "DIR"));
+    EXPECT_FALSE(doscmd::is_command("dirx", "DIR"));
+}
+
+TEST(DoscmdNamePattern, MatchesBaseAndExtensionFieldByField) {
+    struct Case {
+        std::string pattern;
+        std::string name;
+        bool want;
+    };
+    const Case cases[] = {
+        {"*.*", "DATA01.EXE", true},
+        {"*.*", "TEMP", true},
+        {"*.*", ".", true},
+        {"*.exe", "DATA01.EXE", true},
+        {"*.exe", "TEMP", false},
+        {"data01", "DATA01.EXE", true},
+        {"data01", "DATA011.EXE", false},
+        {"d?ta0?.*", "DATA01.COM", true},
+        {"*.", "TEMP", true},
+        {"*.", "DATA01.EXE", false},
+        {"temp?", "TEMP", true},
+        {"da*xx.e*", "DATA01.EXE", true},
+        {"*.exe", ".", false},
+    };
+    for (const Case& c : cases) {
+        const auto fields = doscmd::pattern_fields(c.pattern);
+        ASSERT_TRUE(fields) << c.pattern;
+        EXPECT_EQ(doscmd::matches(c.name, *fields), c.want) << c.pattern << " " << c.name;
+    }
+    EXPECT_FALSE(doscmd::pattern_fields("a.b.c"));
+    EXPECT_FALSE(doscmd::pattern_fields("a+b"));
+}
+
+TEST(DoscmdListing, EntryLinesHaveTheNameInColumnsOneToEightAndTheExtensionInTenToTwelve) {
+    const doscmd::LocalTime morning{2024, 6, 1, 9, 5};
+    const doscmd::LocalTime noon{1999, 12, 31, 12, 0};
+    const doscmd::LocalTime midnight{2000, 1, 2, 0, 30};
+    struct Case {
+        doscmd::ListedEntry entry;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"DATA01.EXE", false, 12345, morning}, "DATA01   EXE     12345 06-01-24   9:05a\r\n"},
+        {{"KALDOVER.SWP", false, 2, noon}, "KALDOVER SWP         2 12-31-99  12:00p\r\n"},
+        {{"TEMP", false, 0, midnight}, "TEMP                 0 01-02-00  12:30a\r\n"},
+        {{".", true, 0, morning}, ".            <DIR>     06-01-24   9:05a\r\n"},
+        {{"..", true, 0, morning}, "..           <DIR>     06-01-24   9:05a\r\n"},
+        {{"A.B", false, 12345678901, morning}, "A        B  12345678901 06-01-24   9:05a\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        doscmd::append_entry_line(line, c.entry);
+        EXPECT_EQ(line, c.want);
+    }
+}
+
+TEST(DoscmdListing, HeadingAndSummary) {
+    EXPECT_EQ(doscmd::listing_heading("C:\\WORK", 0x1A2B3C4D),
+              "\r\n Volume in drive C has no label\r\n Volume Serial Number is 1A2B-3C4D\r\n"
+              " Directory of C:\\WORK\r\n\r\n");
+    EXPECT_EQ(doscmd::listing_summary(7, 123456, 987654321),
+              "        7 file(s)     123456 bytes\r\n                   987654321 bytes free\r\n");
+}
+
+}  // namespace

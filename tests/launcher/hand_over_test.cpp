@@ -1,0 +1,165 @@
+// Command run and program start over the in-memory process control: the argument
+// text and its limit, the interpreter path, handing the machine back and taking
+// it back, the resolution and examination before the release, and the ends of a
+// load that fails after it.
+#include <gtest/gtest.h>
+
+#include "launcher/command_text.hpp"
+#include "launcher/load_failure.hpp"
+#include "launcher_fixture.hpp"
+
+namespace {
+
+using common::ErrorNumber;
+using platform::dos::InterpreterRun;
+using platform::dos::LoadFailure;
+using test_support::Journal;
+using test_support::LauncherFixture;
+using test_support::report_of;
+
+TEST(CommandText, ArgumentTextIsSlashCBlankAndTheCommandUpTo124Characters) {
+    EXPECT_EQ(launcher::argument_text("dir  > temp."), "/C dir  > temp.");
+    EXPECT_EQ(launcher::argument_text("dir  > temp.")->size(), 15U);
+    EXPECT_EQ(launcher::argument_text(""), "");
+    EXPECT_EQ(launcher::argument_text(std::string(124, 'x'))->size(), 127U);
+    EXPECT_FALSE(launcher::argument_text(std::string(125, 'x')));
+}
+
+TEST(CommandText, InterpreterPathIsTheFirstUpperCaseComspecEntry) {
+    struct Case {
+        const char* name;
+        std::vector<common::Text> environment;
+        common::Text want;
+    };
+    const Case cases[] = {
+        {"none", {"PATH=/bin"}, "\\COMMAND.COM"},
+        {"plain", {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}, "C:\\DOS\\COMMAND.COM"},
+        {"lower case ignored", {"comspec=/x"}, "\\COMMAND.COM"},
+        {"mixed case ignored", {"ComSpec=/x"}, "\\COMMAND.COM"},
+        {"not at the start", {"XCOMSPEC=/x", " COMSPEC=/y"}, "\\COMMAND.COM"},
+        {"first one counts", {"COMSPEC=/a", "COMSPEC=/b"}, "/a"},
+        {"value kept unchanged", {"COMSPEC= /a b=c "}, " /a b=c "},
+        {"empty value", {"COMSPEC="}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(launcher::interpreter_path(c.environment), c.want) << c.name;
+    }
+}
+
+TEST(CommandRun, HandsBackRunsAndTakesBackInThatOrder) {
+    LauncherFixture f;
+    f.system.environment_entries = {"COMSPEC=/bin/interpreter"};
+    f.run([&] {
+        f.journal.clear();
+        f.hand_over.command_run("dir  > temp.");
+        f.runtime.end_of_run();
+    });
+    const Journal want{
+        "restore break", "restore handlers", "run /bin/interpreter [/C dir  > temp.]",
+        "ignore pipe",   "install handlers", "break off"};
+    EXPECT_EQ(Journal(f.journal.begin(), f.journal.begin() + 6), want);
+}
+
+TEST(CommandRun, FailuresAreReportedAfterTheMachineIsTakenBack) {
+    struct Case {
+        const char* name;
+        std::size_t command_length;
+        InterpreterRun outcome;
+        ErrorNumber want;
+        bool started;
+    };
+    const Case cases[] = {
+        {"125 characters", 125, InterpreterRun::completed, ErrorNumber::illegal_function_call,
+         false},
+        {"no memory", 3, InterpreterRun::refused_for_memory, ErrorNumber::out_of_memory, true},
+        {"missing interpreter", 3, InterpreterRun::not_started, ErrorNumber::illegal_function_call,
+         true},
+    };
+    for (const Case& c : cases) {
+        LauncherFixture f;
+        f.system.run_outcome = c.outcome;
+        const auto run =
+            f.run([&] { f.hand_over.command_run(std::string(c.command_length, 'x')); });
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(run.output.rfind(report_of(c.want), 0), 0U) << c.name << run.output;
+        const auto ran = std::find_if(f.journal.begin(), f.journal.end(),
+                                      [](const std::string& e) { return e.starts_with("run "); });
+        EXPECT_EQ(ran != f.journal.end(), c.started) << c.name;
+        if (c.started) {
+            EXPECT_LT(f.position_of("break off"), f.position_of("write")) << c.name;
+        }
+    }
+}
+
+TEST(CommandRun, A124CharacterCommandIsRun) {
+    LauncherFixture f;
+    f.run([&] {
+        f.hand_over.command_run(std::string(124, 'x'));
+        f.runtime.end_of_run();
+    });
+    EXPECT_TRUE(f.journal_has("run \\COMMAND.COM [/C " + std::string(124, 'x') + "]"));
+}
+
+TEST(ProgramStart, ExaminesBeforeTheReleaseAndLoadsAfterIt) {
+    LauncherFixture f;
+    const auto run = f.run([&] { f.hand_over.program_start("data01"); });
+    EXPECT_EQ(run.program, "C:\\WORK\\DATA01.EXE");
+    EXPECT_LT(f.position_of("examine C:\\WORK\\DATA01.EXE"), f.position_of("restore break"));
+    EXPECT_LT(f.position_of("restore handlers"), f.position_of("load C:\\WORK\\DATA01.EXE"));
+}
+
+TEST(ProgramStart, FailuresBeforeTheReleaseAreFatalErrorsWithTheLauncherIntact) {
+    struct Case {
+        const char* name;
+        std::string file_name;
+        std::optional<common::Text> current_directory;
+        ErrorNumber want;
+    };
+    const Case cases[] = {
+        {"missing", "data03.exe", "WORK", ErrorNumber::file_not_found},
+        {"wildcard", "data0?.exe", "WORK", ErrorNumber::bad_file_name},
+        {"directory unreadable", "data01.exe", std::nullopt, ErrorNumber::device_unavailable},
+    };
+    for (const Case& c : cases) {
+        LauncherFixture f;
+        f.system.current = c.current_directory;
+        const auto run = f.run([&] {
+            f.journal.clear();
+            f.hand_over.program_start(c.file_name);
+        });
+        EXPECT_EQ(run.exit_status, 1) << c.name;
+        EXPECT_EQ(run.output.rfind(report_of(c.want), 0), 0U) << c.name << run.output;
+        // Nothing was closed or handed back before the report was written.
+        EXPECT_EQ(f.journal.front(),
+                  c.want == ErrorNumber::file_not_found ? "examine C:\\WORK\\DATA03.EXE" : "write")
+            << c.name;
+        EXPECT_LT(f.position_of("write"), f.position_of("restore break")) << c.name;
+    }
+}
+
+TEST(ProgramStart, ALoadThatFailsAfterTheReleaseEndsWithItsOwnCode) {
+    struct Case {
+        LoadFailure failure;
+        std::string output;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {LoadFailure::program_too_large, "", 8},
+        {LoadFailure::not_enough_memory,
+         "\r\nrun-time error R6005\r\n- not enough memory on exec\r\n", 255},
+        {LoadFailure::bad_format, "\r\nrun-time error R6006\r\n- bad format on exec\r\n", 255},
+        {LoadFailure::bad_environment, "\r\nrun-time error R6007\r\n- bad environment on exec\r\n",
+         255},
+    };
+    for (const Case& c : cases) {
+        LauncherFixture f;
+        f.system.load_failure = c.failure;
+        const auto run = f.run([&] { f.hand_over.program_start("data01.exe"); });
+        EXPECT_EQ(run.exit_status, c.exit_code) << c.output;
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_LT(f.position_of("restore break"), f.position_of("load C:\\WORK\\DATA01.EXE"));
+        EXPECT_LT(f.position_of("load C:\\WORK\\DATA01.EXE"), f.journal.size());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The real kaldover with the real doscmd in temporary directories, and stand-in
+// programs as data01.exe and data02.exe that record how they were started.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "child_process.hpp"
+#include "end_to_end.hpp"
+#include "temp_directory.hpp"
+
+namespace {
+
+using test_support::parse_record;
+using test_support::RunResult;
+using test_support::TempDirectory;
+
+const std::vector<std::string> base_environment = {"PATH=/usr/bin:/bin", "LANG=C",
+                                                   "STAND_IN_STATUS=23"};
+const std::string report_start = "\r\nFile not found in module KALDOVER at address ";
+
+// Each run has its own output pipe: only the kind of descriptor counts.
+std::vector<std::string> without_pipe_numbers(std::vector<std::string> descriptors) {
+    for (std::string& descriptor : descriptors) {
+        const std::size_t pipe = descriptor.find(" pipe:[");
+        if (pipe != std::string::npos) {
+            descriptor.resize(pipe + 5);
+        }
+    }
+    return descriptors;
+}
+
+struct Kaldover {
+    TempDirectory dir{"kaldover-e2e"};
+
+    Kaldover() {
+        dir.install(test_support::stand_in_program, "data01.exe");
+        dir.install(test_support::stand_in_program, "data02.exe");
+    }
+
+    [[nodiscard]] RunResult run(std::vector<std::string> arguments = {},
+                                std::vector<std::string> environment = base_environment) const {
+        arguments.insert(arguments.begin(), test_support::kaldover_program);
+        return test_support::run_program(
+            {.argv = arguments, .environment = environment, .working_directory = dir.path()});
+    }
+};
+
+TEST(KaldoverEndToEnd, WithoutStateFileStartsDataOneWithTheLaunchersArgumentsAndEnvironment) {
+    Kaldover k;
+    const std::vector<std::string> arguments = {"one", "two words", "", "  ", "last"};
+    const RunResult result = k.run(arguments);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, 23) << "the started program's exit code\n" << result.output;
+    const auto record = parse_record(result.output);
+    EXPECT_EQ(record.program, "data01.exe");
+    EXPECT_EQ(record.arguments, arguments);
+    EXPECT_EQ(record.environment, base_environment);
+    EXPECT_EQ(record.working_directory, k.dir.path());
+    EXPECT_EQ(record.ignored_signals &
+                  ((1ULL << (SIGINT - 1)) | (1ULL << (SIGQUIT - 1)) | (1ULL << (SIGPIPE - 1))),
+              0U)
+        << "dispositions put back before the hand-over";
+    EXPECT_EQ(k.dir.entries(), (std::set<std::string>{"data01.exe", "data02.exe"}))
+        << "the listing is deleted";
+
+    // The same stand-in started directly has the same descriptors: none of the
+    // launcher's stayed open.
+    const auto direct = test_support::run_program({.argv = {k.dir / "data01.exe"},
+                                                   .environment = base_environment,
+                                                   .working_directory = k.dir.path()});
+    EXPECT_EQ(without_pipe_numbers(record.descriptors),
+              without_pipe_numbers(parse_record(direct.output).descriptors));
+}
+
+TEST(KaldoverEndToEnd, TheResumeCodeChoosesTheProgramInAnyLetterCaseOfTheStateFile) {
+    struct Case {
+        std::string host_name;
+        std::string bytes;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"KALDOVER.SWP", std::string("\xEC\x03", 2), "data02.exe"},
+        {"kaldover.swp", std::string("\x70\x17", 2), "data01.exe"},
+        {"Kaldover.Swp", std::string("\xD0\x07", 2), "data02.exe"},
+        {"KALDOVER.SWP", std::string("\x0C", 1), "data02.exe"},
+        {"KALDOVER.SWP", "", "data01.exe"},
+        {"KALDOVER.SWP", std::string("\x0C\x80", 2), "data01.exe"},
+        {"KALDOVER.SWP", std::string("\x0C\x00", 2) + std::string(500, '\xFF'), "data02.exe"},
+        {"kaldover.swp.bak", std::string("\xEC\x03", 2), "data01.exe"},
+        {"KALDOVERX.SWP", std::string("\xEC\x03", 2), "data01.exe"},
+    };
+    for (const Case& c : cases) {
+        Kaldover k;
+        k.dir.write(c.host_name, c.bytes);
+        const RunResult result = k.run();
+        EXPECT_EQ(result.exit_status, 23) << c.host_name << "\n" << result.output;
+        EXPECT_EQ(parse_record(result.output).program, c.want) << c.host_name;
+        EXPECT_EQ(k.dir.read(c.host_name), c.bytes) << "state file unchanged";
+        EXPECT_EQ(k.dir.entries(), (std::set<std::string>{"data01.exe", "data02.exe", c.host_name}))
+            << c.host_name;
+    }
+}
+
+TEST(KaldoverEndToEnd, AMissingOrShortProgramIsFileNotFound) {
+    for (const bool present : {false, true}) {
+        Kaldover k;
+        std::filesystem::remove(k.dir / "data01.exe");
+        if (present) {
+            k.dir.write("data01.exe", "#!/bin/sh\nexit 0\n");  // 17 bytes
+            std::filesystem::permissions(k.dir / "data01.exe", std::filesystem::perms(0755));
+        }
+        const RunResult result = k.run();
+        EXPECT_EQ(result.exit_status, 1) << result.output;
+        EXPECT_EQ(result.output.rfind(report_start, 0), 0U) << result.output;
+        EXPECT_FALSE(k.dir.has("temp"));
+    }
+}
+
+TEST(KaldoverEndToEnd, AProgramThatCannotBeLoadedEndsAfterTheRelease) {
+    for (const std::string& header :
+         {"MZ" + std::string(62, '\0'), std::string("not a program at all, 28+ bytes")}) {
+        Kaldover k;
+        k.dir.write("data01.exe", header);
+        const RunResult result = k.run();
+        EXPECT_EQ(result.exit_status, 255);
+        EXPECT_EQ(result.output, "\r\nrun-time error R6006\r\n- bad format on exec\r\n");
+    }
+}
+
+TEST(KaldoverEndToEnd, TheInterpreterGetsTheFifteenCharacterArgumentText) {
+    Kaldover k;
+    k.dir.install(test_support::stand_in_program, "recorder");
+    std::vector<std::string> environment = base_environment;
+    environment.push_back("COMSPEC=" + (k.dir / "recorder"));
+    environment.push_back("STAND_IN_RECORD=" + (k.dir / "record.txt"));
+    const RunResult result = k.run({"ignored"}, environment);
+    // The recorder writes no listing, so the launcher then misses it.
+    EXPECT_EQ(result.output.rfind(report_start, 0), 0U) << result.output;
+    const auto record = parse_record(k.dir.read("record.txt"));
+    EXPECT_EQ(record.program, "recorder");
+    ASSERT_EQ(record.arguments.size(), 1U);
+    EXPECT_EQ(record.arguments[0], "/C dir  > temp.");
+    EXPECT_EQ(record.arguments[0].size(), 15U);
+    EXPECT_EQ(record.environment, environment);
+    EXPECT_EQ(record.ignored_signals & ((1ULL << (SIGINT - 1)) | (1ULL << (SIGQUIT - 1))), 0U)
+        << "Ctrl-C and Ctrl-\\ reach the interpreter";
+}
+
+TEST(KaldoverEndToEnd, ComspecAsTheEnvironmentSpellsIt) {
+    struct Case {
+        std::string entry;
+        std::string want_output_start;  // empty: data01.exe ran
+    };
+    const Case cases[] = {
+        {"comspec=/nonexistent/interpreter", ""},
+        {"COMSPEC=C:\\NOSUCH\\COMMAND.COM", "\r\nIllegal function call in module KALDOVER"},
+        {"COMSPEC=/nonexistent/interpreter", "\r\nIllegal function call in module KALDOVER"},
+    };
+    for (const Case& c : cases) {
+        Kaldover k;
+        std::vector<std::string> environment = base_environment;
+        environment.push_back(c.entry);
+        const RunResult result = k.run({}, environment);
+        if (c.want_output_start.empty()) {
+            EXPECT_EQ(parse_record(result.output).program, "data01.exe") << c.entry;
+        } else {
+            EXPECT_EQ(result.exit_status, 1) << c.entry;
+            EXPECT_EQ(result.output.rfind(c.want_output_start, 0), 0U) << result.output;
+        }
+    }
+}
+
+TEST(KaldoverEndToEnd, ProgramStartOfOtherNames) {
+    Kaldover k;
+    const auto wildcard =
+        test_support::run_program({.argv = {test_support::program_start_probe, "data0?.exe"},
+                                   .environment = base_environment,
+                                   .working_directory = k.dir.path()});
+    EXPECT_EQ(wildcard.exit_status, 1);
+    EXPECT_EQ(wildcard.output.rfind("\r\nBad file name in module KALDOVER at address ", 0), 0U)
+        << wildcard.output;
+    const auto without_extension =
+        test_support::run_program({.argv = {test_support::program_start_probe, "DATA02"},
+                                   .environment = base_environment,
+                                   .working_directory = k.dir.path()});
+    EXPECT_EQ(parse_record(without_extension.output).program, "data02.exe")
+        << without_extension.output;
+}
+
+TEST(KaldoverEndToEnd, AProgramThatMayNotBeReadIsRefusedAccessForAnUnprivilegedUser) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run kaldover as an unprivileged user";
+    }
+    // The user must reach the programs too: kaldover and doscmd are copied beside
+    // the directory it runs in.
+    TempDirectory bin("kaldover-bin");
+    bin.install(test_support::kaldover_program, "kaldover");
+    bin.install(test_support::doscmd_program, "doscmd");
+    std::filesystem::permissions(bin.path(), std::filesystem::perms(0755));
+    Kaldover k;
+    std::filesystem::permissions(k.dir.path(), std::filesystem::perms(0777));
+    std::filesystem::permissions(k.dir / "data01.exe", std::filesystem::perms(0700));
+    const auto result =
+        test_support::run_program({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                            "--clear-groups", bin / "kaldover"},
+                                   .environment = base_environment,
+                                   .working_directory = k.dir.path()});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_EQ(result.output.rfind("\r\nPath/File access error in module KALDOVER at address ", 0),
+              0U)
+        << result.output;
+    EXPECT_FALSE(k.dir.has("temp"));
+}
+
+}  // namespace
