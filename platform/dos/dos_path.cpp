@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "platform/dos/dos_names.hpp"
@@ -44,21 +45,9 @@ std::string parent_of(const std::string& host_directory) {
                                                     : host_directory.substr(0, slash);
 }
 
-// The host directory reached by the first `count` components of `path`.
-Result<std::string> walk(const DosPath& path, std::size_t count) {
-    if (path.drive != dos_drive) {
-        return ErrorNumber::file_not_found;
-    }
-    std::string host = "/";
-    if (!path.from_root) {
-        Result<std::string> current = current_host_directory();
-        if (!current.ok()) {
-            return current.error();
-        }
-        host = std::move(current).value();
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& component = path.components[i];
+// The host path reached from the host directory `host` by `components`.
+Result<std::string> walk_from(std::string host, std::span<const std::string> components) {
+    for (const std::string& component : components) {
         if (component == ".") {
             continue;
         }
@@ -83,6 +72,22 @@ Result<std::string> walk(const DosPath& path, std::size_t count) {
         host = join_host_path(host, *found.value());
     }
     return host;
+}
+
+// The host path reached by the first `count` components of `path`.
+Result<std::string> walk(const DosPath& path, std::size_t count) {
+    if (path.drive != dos_drive) {
+        return ErrorNumber::file_not_found;
+    }
+    std::string host = "/";
+    if (!path.from_root) {
+        Result<std::string> current = current_host_directory();
+        if (!current.ok()) {
+            return current.error();
+        }
+        host = std::move(current).value();
+    }
+    return walk_from(std::move(host), std::span(path.components).first(count));
 }
 
 }  // namespace
@@ -156,6 +161,11 @@ Result<std::string> current_directory_dos_form() {
 Result<std::string> host_path_of(std::string_view dos_path) {
     const DosPath path = split_dos_path(dos_path);
     return walk(path, path.components.size());
+}
+
+Result<std::string> host_path_from(const std::string& host_directory,
+                                   std::string_view relative_dos_path) {
+    return walk_from(host_directory, split_dos_path(relative_dos_path).components);
 }
 
 Result<std::string> host_path_for_writing(std::string_view dos_path) {

@@ -44,6 +44,11 @@ Result<std::string> current_directory_dos_form();
 // C:; 64 for a component that is no DOS name.
 Result<std::string> host_path_of(std::string_view dos_path);
 
+// The host path that a relative DOS path names from the host directory
+// `host_directory`, component by component as above.
+Result<std::string> host_path_from(const std::string& host_directory,
+                                   std::string_view relative_dos_path);
+
 // Where a file named by a DOS path is written: the entry that bears its name, or
 // the lower-case host name of a new file in the directory of the path.
 Result<std::string> host_path_for_writing(std::string_view dos_path);

@@ -17,14 +17,14 @@ namespace platform::dos {
 
 namespace {
 
-constexpr std::size_t entry_buffer_bytes = 64 * 1024;
+constexpr std::size_t entry_buffer_bytes = std::size_t{64} * 1024;
 
 // A plain name can be found by asking for its letter-case variants one by one, in
 // byte order, instead of reading the whole directory. That pays in a large
 // directory: reading costs about a fifth of a probe per entry, and an entry takes
 // some 28 bytes of directory size. Small directories are simply read.
 constexpr std::int64_t probe_cost_in_directory_bytes = 128;
-constexpr std::int64_t smallest_probed_directory_bytes = 64 * 1024;
+constexpr std::int64_t smallest_probed_directory_bytes = std::int64_t{64} * 1024;
 
 struct OpenDirectory {
     Descriptor fd;

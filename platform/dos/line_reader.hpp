@@ -23,7 +23,7 @@ class ByteSource {
 
 class LineReader final : public LineInput {
   public:
-    static constexpr std::size_t default_chunk_bytes = 32 * 1024;
+    static constexpr std::size_t default_chunk_bytes = std::size_t{32} * 1024;
 
     explicit LineReader(std::unique_ptr<ByteSource> source,
                         std::size_t chunk_bytes = default_chunk_bytes);

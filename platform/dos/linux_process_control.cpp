@@ -17,8 +17,6 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/system_errors.hpp"
 
-extern char** environ;
-
 namespace platform::dos {
 
 namespace {
@@ -159,11 +157,29 @@ std::optional<common::Text> LinuxProcessControl::current_directory(char drive) {
     if (drive != dos_drive) {
         return std::nullopt;
     }
-    Result<std::string> dos_form = current_directory_dos_form();
+    Result<std::string> host = current_host_directory();
+    if (!host.ok()) {
+        return std::nullopt;
+    }
+    Result<std::string> dos_form = dos_form_of_directory(host.value());
     if (!dos_form.ok()) {
         return std::nullopt;
     }
+    current_ = CurrentDirectory{dos_form.value(), std::move(host).value()};
     return std::move(dos_form).value();
+}
+
+Result<std::string> LinuxProcessControl::program_host_path(std::string_view program_path) const {
+    if (current_) {
+        std::string prefix = std::string(1, dos_drive) + ":\\" + current_->dos_form;
+        if (!current_->dos_form.empty()) {
+            prefix += '\\';
+        }
+        if (common::upper_case(program_path).starts_with(prefix)) {
+            return host_path_from(current_->host, program_path.substr(prefix.size()));
+        }
+    }
+    return host_path_of(program_path);
 }
 
 InterpreterRun LinuxProcessControl::run_interpreter(std::string_view interpreter_path,
@@ -198,7 +214,7 @@ InterpreterRun LinuxProcessControl::run_interpreter(std::string_view interpreter
 }
 
 Result<ExaminedProgram> LinuxProcessControl::examine_program(std::string_view program_path) {
-    Result<std::string> host_path = host_path_of(program_path);
+    Result<std::string> host_path = program_host_path(program_path);
     if (!host_path.ok()) {
         return host_path.error();
     }

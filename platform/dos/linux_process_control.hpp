@@ -27,8 +27,19 @@ class LinuxProcessControl final : public ProcessControl {
     [[nodiscard]] LoadFailure load_program(const ExaminedProgram& program) override;
 
   private:
+    // The host file of a program path. The part that is the current directory, as
+    // current_directory() gave it, is that directory: an alias of a directory on
+    // the way can change meanwhile when entries come or go beside it.
+    Result<std::string> program_host_path(std::string_view program_path) const;
+
+    struct CurrentDirectory {
+        std::string dos_form;
+        std::string host;
+    };
+
     const LinuxProcess& process_;
     std::vector<std::string> arguments_;
+    std::optional<CurrentDirectory> current_;
 };
 
 // The host file of an interpreter path, or nothing when there is none.

@@ -122,7 +122,7 @@ TEST(DoscmdEndToEnd, TheRootHasNoDotEntries) {
     const std::vector<std::string> lines = lines_of(result.output);
     ASSERT_GE(lines.size(), 6U);
     EXPECT_EQ(lines[3], " Directory of C:\\");
-    EXPECT_NE(lines[5].rfind(".", 0), 0U) << lines[5];
+    EXPECT_NE(lines[5].rfind('.', 0), 0U) << lines[5];
 }
 
 }  // namespace

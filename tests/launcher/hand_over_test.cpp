@@ -139,16 +139,16 @@ TEST(ProgramStart, FailuresBeforeTheReleaseAreFatalErrorsWithTheLauncherIntact) 
 
 TEST(ProgramStart, ALoadThatFailsAfterTheReleaseEndsWithItsOwnCode) {
     struct Case {
-        LoadFailure failure;
         std::string output;
+        LoadFailure failure;
         int exit_code;
     };
     const Case cases[] = {
-        {LoadFailure::program_too_large, "", 8},
-        {LoadFailure::not_enough_memory,
-         "\r\nrun-time error R6005\r\n- not enough memory on exec\r\n", 255},
-        {LoadFailure::bad_format, "\r\nrun-time error R6006\r\n- bad format on exec\r\n", 255},
-        {LoadFailure::bad_environment, "\r\nrun-time error R6007\r\n- bad environment on exec\r\n",
+        {"", LoadFailure::program_too_large, 8},
+        {"\r\nrun-time error R6005\r\n- not enough memory on exec\r\n",
+         LoadFailure::not_enough_memory, 255},
+        {"\r\nrun-time error R6006\r\n- bad format on exec\r\n", LoadFailure::bad_format, 255},
+        {"\r\nrun-time error R6007\r\n- bad environment on exec\r\n", LoadFailure::bad_environment,
          255},
     };
     for (const Case& c : cases) {

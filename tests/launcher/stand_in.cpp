@@ -16,8 +16,6 @@
 #include <sstream>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 std::string ignored_signals() {

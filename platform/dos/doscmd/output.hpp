@@ -19,7 +19,7 @@ class Output {
     void flush();
 
   private:
-    static constexpr std::size_t flush_bytes = 64 * 1024;
+    static constexpr std::size_t flush_bytes = std::size_t{64} * 1024;
     int fd_;
     std::string buffer_;
 };
