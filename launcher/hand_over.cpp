@@ -13,10 +13,10 @@ namespace launcher {
 using common::ErrorNumber;
 using platform::dos::InterpreterRun;
 
-void HandOver::command_run(std::string_view command_text, FailureLocation at) {
+void HandOver::command_run(std::string_view command_text, Call at) {
     const std::optional<common::Text> arguments = argument_text(command_text);
     if (!arguments) {
-        runtime_.fatal(ErrorNumber::illegal_function_call, at);
+        runtime_.fatal(ErrorNumber::illegal_function_call, at.location());
     }
     const common::Text interpreter = interpreter_path(system_.environment());
 
@@ -27,23 +27,23 @@ void HandOver::command_run(std::string_view command_text, FailureLocation at) {
     // What the command did is never examined: a missing listing shows only when
     // the listing is opened.
     if (run == InterpreterRun::refused_for_memory) {
-        runtime_.fatal(ErrorNumber::out_of_memory, at);
+        runtime_.fatal(ErrorNumber::out_of_memory, at.location());
     }
     if (run == InterpreterRun::not_started) {
-        runtime_.fatal(ErrorNumber::illegal_function_call, at);
+        runtime_.fatal(ErrorNumber::illegal_function_call, at.location());
     }
 }
 
-void HandOver::program_start(std::string_view file_name, FailureLocation at) {
+void HandOver::program_start(std::string_view file_name, Call at) {
     const auto program_path =
         resolve_program_path(file_name, platform::dos::dos_drive,
                              [this](char drive) { return system_.current_directory(drive); });
     if (!program_path.ok()) {
-        runtime_.fatal(program_path.error(), at);
+        runtime_.fatal(program_path.error(), at.location());
     }
     const auto program = system_.examine_program(program_path.value());
     if (!program.ok()) {
-        runtime_.fatal(program.error(), at);
+        runtime_.fatal(program.error(), at.location());
     }
 
     // From here on there is no way back.

@@ -7,15 +7,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/failure_location.hpp"
 #include "common/runtime.hpp"
 #include "common/text.hpp"
+#include "launcher/call.hpp"
 #include "launcher/open_file_table.hpp"
 #include "platform/dos/dos_files.hpp"
 
 namespace launcher {
-
-using common::FailureLocation;
 
 class LauncherFiles {
   public:
@@ -23,17 +21,16 @@ class LauncherFiles {
                   OpenFileTable& open_files)
         : runtime_(runtime), files_(files), open_files_(open_files) {}
 
-    void open_listing(std::string_view name, FailureLocation at = FailureLocation::here());
-    common::Text read_line(std::size_t columns_kept, FailureLocation at = FailureLocation::here());
-    bool end_of_listing(FailureLocation at = FailureLocation::here());
+    void open_listing(std::string_view name, Call at = Call::here());
+    common::Text read_line(std::size_t columns_kept, Call at = Call::here());
+    bool end_of_listing(Call at = Call::here());
     void close_listing() { open_files_.listing.reset(); }
 
-    void open_state_file(std::string_view name, std::size_t record_bytes,
-                         FailureLocation at = FailureLocation::here());
-    common::Integer read_integer(int record, FailureLocation at = FailureLocation::here());
+    void open_state_file(std::string_view name, std::size_t record_bytes, Call at = Call::here());
+    common::Integer read_integer(int record, Call at = Call::here());
     void close_state_file() { open_files_.state_file.reset(); }
 
-    void delete_file(std::string_view name, FailureLocation at = FailureLocation::here());
+    void delete_file(std::string_view name, Call at = Call::here());
 
   private:
     common::Runtime& runtime_;
