@@ -73,14 +73,18 @@ TEST(HostDirectory, InALargeDirectoryTheSameNamesAreFound) {
 }
 
 TEST(DosPath, CurrentDirectoryAndPathsOnDriveC) {
-    TempDirectory dir;
+    // "k-XXXXXX" is an 8.3 name of its own: an alias in /tmp could change while
+    // other tests add and remove their directories there.
+    TempDirectory dir("k");
     std::filesystem::create_directories(dir / "Long Folder Name/sub");
     dir.write("Long Folder Name/sub/Data01.exe", "x");
     const WorkingDirectory inside(dir / "Long Folder Name/sub");
 
     const auto parent = platform::dos::dos_form_of_directory(dir.path());
     ASSERT_TRUE(parent.ok());
-    EXPECT_EQ(parent.value().rfind("TMP\\", 0), 0U) << parent.value();
+    EXPECT_EQ(parent.value(), "TMP\\" + platform::dos::plain_dos_name(
+                                            std::filesystem::path(dir.path()).filename().string())
+                                            .value_or("?"));
     const auto current = platform::dos::current_directory_dos_form();
     ASSERT_TRUE(current.ok());
     EXPECT_EQ(current.value(), parent.value() + "\\LONGFO~1\\SUB");

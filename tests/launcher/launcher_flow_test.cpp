@@ -20,6 +20,7 @@ const std::string heading =
 const std::string data01 = "C:\\WORK\\DATA01.EXE";
 const std::string data02 = "C:\\WORK\\DATA02.EXE";
 const std::string summary = "        4 file(s)       1234 bytes\r\n";
+const std::string state_file_listing = heading + "KALDOVER SWP\r\n" + summary;
 
 TEST(ListingScan, FindsTheStateFileOnlyWhereTheListingLayoutSaysSo) {
     struct Case {
@@ -115,7 +116,7 @@ TEST(SavedState, TheResumeCodeOfRecordOneChoosesTheProgram) {
     };
     for (const Case& c : cases) {
         LauncherFixture f;
-        f.system.listing = heading + "KALDOVER SWP\r\n" + summary;
+        f.system.listing = state_file_listing;
         f.files.files["KALDOVER.SWP"] = c.bytes;
         const auto run = f.run_launcher();
         EXPECT_EQ(run.program, c.want) << c.name;
@@ -130,7 +131,7 @@ TEST(SavedState, TheResumeCodeOfRecordOneChoosesTheProgram) {
 
 TEST(SavedState, AStateFileGoneSinceTheListingIsCreatedEmptyAndStartsTheFirstProgram) {
     LauncherFixture f;
-    f.system.listing = heading + "KALDOVER SWP\r\n" + summary;
+    f.system.listing = state_file_listing;
     const auto run = f.run_launcher();
     EXPECT_EQ(run.program, data01);
     EXPECT_EQ(f.files.files["KALDOVER.SWP"], "");
@@ -138,7 +139,7 @@ TEST(SavedState, AStateFileGoneSinceTheListingIsCreatedEmptyAndStartsTheFirstPro
 
 TEST(SavedState, AnOpenThatFailsIsAFatalError) {
     LauncherFixture f;
-    f.system.listing = heading + "KALDOVER SWP\r\n" + summary;
+    f.system.listing = state_file_listing;
     f.files.random_access_failure = ErrorNumber::permission_denied;
     const auto run = f.run_launcher();
     EXPECT_EQ(run.exit_status, 1);

@@ -13,7 +13,7 @@ struct Want {
     ErrorNumber error = ErrorNumber::none;  // when not
 };
 
-Want resolve(std::string_view name, std::optional<common::Text> directory = "WORK\\SUB") {
+Want resolve(std::string_view name, const std::optional<common::Text>& directory = "WORK\\SUB") {
     const auto current = [directory](char drive) {
         return drive == 'C' ? directory : std::optional<common::Text>();
     };
@@ -53,29 +53,11 @@ TEST(ProgramPath, ResolvesAsDosDoes) {
 
 TEST(ProgramPath, BadFileNames) {
     const std::string names[] = {
-        "*.exe",
-        "data0?.exe",
-        "da*",
-        "a\"b",
-        "a+b",
-        "a,b",
-        "ab:c",
-        "a;b",
-        "a<b",
-        "a=b",
-        "a>b",
-        "a[b",
-        "a]b",
-        "a|b",
-        "a\x01"
-        "b",
-        "a.b.c",
-        "x.y.z\\a",
-        "...",
-        "..\\..\\..\\x",
-        "data01\\",
-        "a\\\\b",
-        "c:",
+        "*.exe",  "data0?.exe", "da*", "a\"b",          "a+b",
+        "a,b",    "ab:c",       "a;b", "a<b",           "a=b",
+        "a>b",    "a[b",        "a]b", "a|b",           std::string("a\x01") + "b",
+        "a.b.c",  "x.y.z\\a",   "...", "..\\..\\..\\x", "data01\\",
+        "a\\\\b", "c:",
     };
     for (const std::string& name : names) {
         EXPECT_EQ(resolve(name).error, ErrorNumber::bad_file_name) << name;
