@@ -88,13 +88,29 @@ bool is_directory(int fd) {
     return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A file opened while a standard handle is closed would take that handle's
+// number, and the console text of a fatal error report would then be written
+// into it: a saved-state file could be overwritten. The program's files are
+// kept above the standard handles. On failure errno tells why.
+Descriptor above_standard_handles(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) {
+        return Descriptor(fd);
+    }
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int moved_errno = errno;
+    ::close(fd);
+    errno = moved_errno;
+    return Descriptor(moved);
+}
+
 // Read and write, then write alone, then read alone; nothing when the file has
 // gone meanwhile (or is a link to nothing), so that it is created. Not blocking,
 // so that a FIFO of that name cannot hang the run.
 Result<std::optional<Descriptor>> open_existing(const std::string& host_name) {
     int last_refusal = 0;
     for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
-        Descriptor fd(::open(host_name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        Descriptor fd(above_standard_handles(
+            ::open(host_name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
         if (fd.is_open()) {
             return std::optional<Descriptor>(std::move(fd));
         }
@@ -113,8 +129,8 @@ Result<std::optional<Descriptor>> open_existing(const std::string& host_name) {
 }
 
 Result<Descriptor> create_empty(const std::string& host_name) {
-    Descriptor fd(
-        ::open(host_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    Descriptor fd(above_standard_handles(
+        ::open(host_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666)));
     if (fd.is_open()) {
         return fd;
     }
@@ -141,7 +157,8 @@ Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::strin
         return ErrorNumber::file_not_found;
     }
     // Not blocking on the open, so that a FIFO of that name cannot hang the run.
-    Descriptor fd(::open(host_name.value()->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor fd(above_standard_handles(
+        ::open(host_name.value()->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
     if (!fd.is_open()) {
         return open_failure(errno);
     }
