@@ -1,0 +1,335 @@
+// What the rows of the fault matrix share: a sandbox whose working directory
+// holds the stand-in programs, a snapshot of everything in it, runs of the real
+// launcher (also as an unprivileged user), and the outcomes a row expects.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "end_to_end.hpp"
+#include "temp_directory.hpp"
+
+namespace matrix {
+
+using test_support::OutputTo;
+using test_support::RunResult;
+
+constexpr int unprivileged_id = 65534;
+constexpr int started_program_status = 23;  // the stand-ins' exit status
+
+// Why a row that needs an unprivileged user cannot run here; empty when it can.
+inline std::string why_no_unprivileged_user() {
+    if (::geteuid() != 0) {
+        return "not root: the permission rows need root to prepare a directory for user 65534 "
+               "(CI runs as root, so they run there)";
+    }
+    if (::access("/usr/bin/setpriv", X_OK) != 0) {
+        return "/usr/bin/setpriv is missing (util-linux, installed by scripts/setup-debian)";
+    }
+    return {};
+}
+
+// What lies at one path, as far as a program could have changed it. Regular
+// files are compared by their bytes (for a file over 4 MiB by its first and
+// last 64 KiB, its size, its allocated blocks and its change times, which any
+// write moves); directories by type, mode and owner, their entries being
+// entries of the snapshot themselves.
+struct EntryState {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    off_t size = 0;
+    blkcnt_t blocks = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    std::string bytes;  // contents, or the target of a link
+    bool operator==(const EntryState&) const = default;
+};
+
+inline std::string read_range(const std::string& path, off_t from, std::size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(from);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+inline EntryState state_of(const std::string& path) {
+    struct stat status {};
+    EntryState state;
+    if (::lstat(path.c_str(), &status) != 0) {
+        return state;
+    }
+    state.mode = status.st_mode;
+    state.owner = status.st_uid;
+    if (S_ISDIR(status.st_mode)) {
+        return state;
+    }
+    state.size = status.st_size;
+    state.blocks = status.st_blocks;
+    state.modified_ns = status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec;
+    state.changed_ns = status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec;
+    if (S_ISLNK(status.st_mode)) {
+        state.bytes = std::filesystem::read_symlink(path).string();
+    } else if (S_ISREG(status.st_mode)) {
+        constexpr off_t whole_below = off_t{4} << 20;
+        constexpr std::size_t edge = std::size_t{64} << 10;
+        state.bytes = status.st_size <= whole_below
+                          ? read_range(path, 0, static_cast<std::size_t>(status.st_size))
+                          : read_range(path, 0, edge) +
+                                read_range(path, status.st_size - static_cast<off_t>(edge), edge);
+    }
+    return state;
+}
+
+// Every path under `root` (relative to it), with its state; directories that
+// cannot be read are entries without children.
+inline std::map<std::string, EntryState> snapshot(const std::string& root) {
+    std::map<std::string, EntryState> entries;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string path = it->path().string();
+        entries[path.substr(root.size() + 1)] = state_of(path);
+    }
+    return entries;
+}
+
+// A root of its own for one row: `work` is the current directory the programs
+// run in, with data01.exe and data02.exe; `tools` holds what the row brings
+// (interpreter scripts, copies of the programs for the unprivileged user);
+// `home` is HOME and TMPDIR; `records` takes the stand-ins' records. Everything
+// but `work/` and `records/` must be the same after the run.
+class Sandbox {
+  public:
+    Sandbox() {
+        std::filesystem::permissions(root_.path(), std::filesystem::perms(0755));
+        for (const char* dir : {"work", "tools", "home", "records"}) {
+            std::filesystem::create_directory(root_ / dir);
+            std::filesystem::permissions(root_ / dir, std::filesystem::perms(0755));
+        }
+        install(test_support::stand_in_program, "data01.exe");
+        install(test_support::stand_in_program, "data02.exe");
+    }
+
+    [[nodiscard]] std::string work() const { return root_ / "work"; }
+    [[nodiscard]] std::string at(const std::string& name) const { return work() + "/" + name; }
+    [[nodiscard]] std::string tool(const std::string& name) const {
+        return root_ / ("tools/" + name);
+    }
+    [[nodiscard]] std::string record_file() const { return root_ / "records/record.txt"; }
+    [[nodiscard]] const std::string& root() const { return root_.path(); }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(at(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    [[nodiscard]] std::string read(const std::string& name) const {
+        return read_range(at(name), 0, std::size_t{1} << 30);
+    }
+    [[nodiscard]] bool has_listing() const {
+        struct stat status {};
+        return ::lstat(at("temp").c_str(), &status) == 0;
+    }
+    void install(const std::string& program, const std::string& name) const {
+        std::filesystem::copy_file(program, at(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(at(name), std::filesystem::perms(0755));
+    }
+    void mode(const std::string& name, unsigned bits) const {
+        std::filesystem::permissions(name.empty() ? work() : at(name),
+                                     std::filesystem::perms(bits));
+    }
+    // An executable shell script among the tools; its path.
+    std::string script(const std::string& name, const std::string& body) const {
+        std::ofstream(tool(name), std::ios::trunc) << "#!/bin/sh\n" << body;
+        std::filesystem::permissions(tool(name), std::filesystem::perms(0755));
+        return tool(name);
+    }
+    // The working directory and everything in it become the unprivileged user's.
+    void give_work_to_unprivileged_user() const {
+        (void)::lchown(work().c_str(), unprivileged_id, unprivileged_id);
+        for (const auto& entry : std::filesystem::directory_iterator(work())) {
+            (void)::lchown(entry.path().c_str(), unprivileged_id, unprivileged_id);
+        }
+    }
+    // A copy of a program among the tools, which the unprivileged user can reach
+    // (the build tree may lie under a directory it cannot enter); kaldover comes
+    // with its doscmd.
+    std::string reachable_copy(const std::string& program) const {
+        const std::string name = std::filesystem::path(program).filename().string();
+        if (!std::filesystem::exists(tool(name))) {
+            std::filesystem::copy_file(program, tool(name));
+            std::filesystem::permissions(tool(name), std::filesystem::perms(0755));
+            if (program == test_support::kaldover_program) {
+                reachable_copy(test_support::doscmd_program);
+            }
+        }
+        return tool(name);
+    }
+
+    [[nodiscard]] std::vector<std::string> environment() const {
+        return {"PATH=/usr/bin:/bin", "LANG=C",
+                "STAND_IN_STATUS=" + std::to_string(started_program_status),
+                "HOME=" + (root_ / "home"), "TMPDIR=" + (root_ / "home")};
+    }
+
+  private:
+    test_support::TempDirectory root_{"kaldover-matrix"};
+};
+
+inline std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv) {
+    const std::string id = std::to_string(unprivileged_id);
+    argv.insert(argv.begin(),
+                {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+    return argv;
+}
+
+// Standard error joined to standard output, so that a row sees every message
+// of the launcher and its interpreter in order (a sanitizer's report included).
+inline std::vector<std::string> with_errors_in_output(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"});
+    return argv;
+}
+
+// The failure location differs from build to build; a report is compared
+// with it masked.
+inline std::string masked(const std::string& output) {
+    static const std::regex location("at address [0-9A-F]{4}:[0-9A-F]{4}");
+    return std::regex_replace(output, location, "at address ####:####");
+}
+
+inline std::string report(const std::string& message, const std::string& module = "KALDOVER") {
+    return "\r\n" + message + " in module " + module + " at address ####:####\r\n";
+}
+
+// What a row expects: the program started (its record begins the output and
+// its exit status is the run's), or exactly this output and exit status.
+struct Outcome {
+    int exit_status = 1;
+    std::string output;
+    bool output_is_start = false;
+};
+
+inline Outcome started(const std::string& program) {
+    return {started_program_status, "program=" + program + "\n", true};
+}
+inline Outcome fatal(const std::string& message, const std::string& before = "") {
+    return {1, before + report(message), false};
+}
+
+inline void expect_outcome(const RunResult& result, const Outcome& want, const std::string& row) {
+    EXPECT_FALSE(result.timed_out) << row;
+    EXPECT_EQ(result.exit_status, want.exit_status) << row << "\n" << result.output;
+    if (want.output_is_start) {
+        EXPECT_EQ(result.output.rfind(want.output, 0), 0U) << row << "\n" << result.output;
+    } else {
+        EXPECT_EQ(masked(result.output), want.output) << row;
+    }
+}
+
+// Stands for the sandbox's tools directory (with its "/") in a row's environment.
+inline const std::string tools_placeholder = "{tools}/";
+
+// One row of the launcher's matrix.
+struct Row {
+    std::string name;  // the input, and why the outcome is the right one
+    std::function<void(Sandbox&)> prepare;
+    Outcome want;
+    std::set<std::string> created = {};    // new entries of the working directory
+    std::set<std::string> rewritten = {};  // entries of it that may change
+    bool unprivileged = false;
+    std::vector<std::string> environment = {};      // added to the sandbox's
+    std::function<void(const Sandbox&)> also = {};  // further checks after the run
+    std::string program = test_support::kaldover_program;
+    std::vector<std::string> arguments = {};
+};
+
+// Every row ends well within this, on a slow machine too.
+constexpr std::chrono::seconds row_time_bound{60};
+
+// Runs the row's kaldover in a fresh sandbox and checks its outcome and that
+// nothing else changed: every earlier entry of the sandbox byte for byte the
+// same, the listing gone unless the row says it stays, nothing new elsewhere.
+inline void check_row(const Row& row) {
+    Sandbox sandbox;
+    row.prepare(sandbox);
+    std::vector<std::string> argv = {row.unprivileged ? sandbox.reachable_copy(row.program)
+                                                      : row.program};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    if (row.unprivileged) {
+        argv = as_unprivileged_user(argv);
+    }
+    std::vector<std::string> environment = sandbox.environment();
+    for (std::string entry : row.environment) {
+        if (const std::size_t at = entry.find(tools_placeholder); at != std::string::npos) {
+            entry.replace(at, tools_placeholder.size(), sandbox.tool(""));
+        }
+        environment.push_back(std::move(entry));
+    }
+    const auto before = snapshot(sandbox.root());
+
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = test_support::run_program({.argv = with_errors_in_output(argv),
+                                                        .environment = environment,
+                                                        .working_directory = sandbox.work(),
+                                                        .timeout = row_time_bound});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    expect_outcome(result, row.want, row.name);
+    if (took > std::chrono::milliseconds(250)) {
+        std::cout << "[ time     ] " << row.name << ": " << took.count() << " s\n";
+    }
+
+    const auto after = snapshot(sandbox.root());
+    for (const auto& [path, state] : before) {
+        const bool may_change =
+            path.starts_with("records") ||
+            (path.starts_with("work/") && row.rewritten.contains(path.substr(5)));
+        if (!may_change) {
+            const auto now = after.find(path);
+            EXPECT_TRUE(now != after.end() && now->second == state)
+                << row.name << ": " << path << " changed or gone";
+        }
+    }
+    for (const auto& [path, state] : after) {
+        if (!before.contains(path) && !path.starts_with("records")) {
+            EXPECT_TRUE(path.starts_with("work/") && row.created.contains(path.substr(5)))
+                << row.name << ": " << path << " was created";
+        }
+    }
+    for (const std::string& name : row.created) {
+        EXPECT_TRUE(after.contains("work/" + name)) << row.name << ": no " << name;
+    }
+    if (row.also) {
+        row.also(sandbox);
+    }
+}
+
+// A listing in the interpreter's layout: five heading lines, the entries
+// (name and extension in their columns), the summary line.
+inline std::string listing_of(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string text =
+        "\r\n Volume in drive C has no label\r\n Volume Serial Number is 0000-0000\r\n"
+        " Directory of C:\\WORK\r\n\r\n";
+    for (const auto& [name, extension] : entries) {
+        std::string line = name + std::string(9 - name.size(), ' ') + extension;
+        text += line + std::string(13 - line.size(), ' ') + "      0 01-01-80  12:00a\r\n";
+    }
+    return text + "        " + std::to_string(entries.size()) + " file(s)          0 bytes\r\n";
+}
+
+}  // namespace matrix

@@ -1,0 +1,155 @@
+// The fault matrix of what the launcher runs: the program file it hands over
+// to, and the interpreter that COMSPEC names, from a missing file to one that
+// writes a million lines.
+#include <gtest/gtest.h>
+
+#include "fault_matrix.hpp"
+
+namespace {
+
+using matrix::fatal;
+using matrix::Outcome;
+using matrix::Row;
+using matrix::Sandbox;
+using matrix::started;
+
+void run_rows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        matrix::check_row(row);
+    }
+}
+
+void replace_data01(Sandbox& s, const std::string& bytes, unsigned mode) {
+    std::filesystem::remove(s.at("data01.exe"));
+    s.write("data01.exe", bytes);
+    s.mode("data01.exe", mode);
+}
+
+const std::string heading =
+    R"(printf '\r\n Volume in drive C has no label\r\n Volume Serial Number is 0000-0000\r\n)"
+    R"( Directory of C:\\WORK\r\n\r\n')";
+const std::string state_entry_and_summary =
+    R"(printf 'KALDOVER SWP         2 01-01-80  12:00a\r\n        1 file(s)          2 bytes\r\n')";
+const std::string code_1004("\xEC\x03", 2);
+
+TEST(FaultMatrix, ProgramFile) {
+    run_rows({
+        {.name = "missing: 53",
+         .prepare = [](Sandbox& s) { std::filesystem::remove(s.at("data01.exe")); },
+         .want = fatal("File not found")},
+        {.name = "shorter than 28 bytes (an executable 17-byte script): 53",
+         .prepare = [](Sandbox& s) { replace_data01(s, "#!/bin/sh\nexit 0\n", 0755); },
+         .want = fatal("File not found")},
+        {.name = "not executable (mode 0644): refused while the launcher is intact, 75",
+         .prepare = [](Sandbox& s) { s.mode("data01.exe", 0644); },
+         .want = fatal("Path/File access error")},
+        {.name = "a directory: no program, 75",
+         .prepare =
+             [](Sandbox& s) {
+                 std::filesystem::remove(s.at("data01.exe"));
+                 std::filesystem::create_directory(s.at("data01.exe"));
+             },
+         .want = fatal("Path/File access error")},
+        {.name = "an MZ header: the host cannot load it, bad format after the release (255)",
+         .prepare = [](Sandbox& s) { replace_data01(s, "MZ" + std::string(62, '\0'), 0755); },
+         .want = {255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n"}},
+        // A script is a program the host runs: it is started like any other.
+        {.name = "a script: started, its exit status is the run's",
+         .prepare =
+             [](Sandbox& s) {
+                 replace_data01(s, "#!/bin/sh\necho \"script ran with $# arguments\"\nexit 5\n",
+                                0755);
+             },
+         .want = {5, "script ran with 2 arguments\n"},
+         .arguments = {"one", "two"}},
+    });
+}
+
+// The programs lie in the current directory, so a directory that may not be
+// searched refuses the listing first: the interpreter cannot create it and the
+// launcher's look-up of it is refused (75). A program start there on its own
+// (the probe) is refused in the same way.
+TEST(FaultMatrix, ProgramInADirectoryThatIsNotSearchable) {
+    if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto not_searchable = [](Sandbox& s) {
+        s.give_work_to_unprivileged_user();
+        s.mode("", 0600);
+    };
+    run_rows({
+        {.name = "kaldover: the listing cannot be made, 75",
+         .prepare = not_searchable,
+         .want = fatal("Path/File access error", "File creation error\r\n"),
+         .unprivileged = true},
+        {.name = "program start of data01.exe: 75",
+         .prepare = not_searchable,
+         .want = fatal("Path/File access error"),
+         .unprivileged = true,
+         .program = test_support::program_start_probe,
+         .arguments = {"data01.exe"}},
+    });
+}
+
+TEST(FaultMatrix, Comspec) {
+    run_rows({
+        {.name = "a missing file: the interpreter cannot be started, 5",
+         .prepare = [](Sandbox&) {},
+         .want = fatal("Illegal function call"),
+         .environment = {"COMSPEC={tools}/no-such-interpreter"}},
+        {.name = "a directory: cannot be started, 5",
+         .prepare = [](Sandbox& s) { std::filesystem::create_directory(s.tool("interpreter")); },
+         .want = fatal("Illegal function call"),
+         .environment = {"COMSPEC={tools}/interpreter"}},
+        {.name = "a program that exits at once without a listing: 53",
+         .prepare = [](Sandbox& s) { s.script("interpreter", "exit 0\n"); },
+         .want = fatal("File not found"),
+         .environment = {"COMSPEC={tools}/interpreter"}},
+        {.name = "a listing of four lines: 62, the listing stays as written",
+         .prepare =
+             [](Sandbox& s) {
+                 s.script("interpreter", R"(printf 'one\r\ntwo\r\nthree\r\nfour\r\n' > temp)");
+             },
+         .want = fatal("Input past end of file"),
+         .created = {"temp"},
+         .environment = {"COMSPEC={tools}/interpreter"},
+         .also =
+             [](const Sandbox& s) {
+                 EXPECT_EQ(s.read("temp"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+             }},
+        {.name = "a listing of one 100 MB line: 62 after reading it, the listing stays",
+         .prepare =
+             [](Sandbox& s) {
+                 s.script("interpreter", "head -c 100000000 /dev/zero | tr '\\0' x > temp\n");
+             },
+         .want = fatal("Input past end of file"),
+         .created = {"temp"},
+         .environment = {"COMSPEC={tools}/interpreter"}},
+        {.name = "a 100 MB entry line before the state file's: read past, data02.exe",
+         .prepare =
+             [](Sandbox& s) {
+                 s.write("KALDOVER.SWP", code_1004);
+                 s.script("interpreter", "{ " + heading +
+                                             "; head -c 100000000 /dev/zero | tr '\\0' x; "
+                                             "printf '\\r\\n'; " +
+                                             state_entry_and_summary + "; } > temp\n");
+             },
+         .want = started("data02.exe"),
+         .environment = {"COMSPEC={tools}/interpreter"}},
+        {.name = "a listing of 1,000,000 entry lines before the state file's: data02.exe",
+         .prepare =
+             [](Sandbox& s) {
+                 s.write("KALDOVER.SWP", code_1004);
+                 s.script("interpreter",
+                          "{ " + heading +
+                              R"(; awk 'BEGIN { for (i = 0; i < 1000000; i++) )"
+                              R"(printf "F%07d DAT         0 01-01-80  12:00a\r\n", i }'; )" +
+                              state_entry_and_summary + "; } > temp\n");
+             },
+         .want = started("data02.exe"),
+         .environment = {"COMSPEC={tools}/interpreter"}},
+    });
+}
+
+}  // namespace

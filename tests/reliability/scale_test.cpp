@@ -1,0 +1,133 @@
+// Large directories: 100,000 entries, and thousands of long names whose 8.3
+// aliases collide, listed by doscmd and run through kaldover in bounded time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "fault_matrix.hpp"
+
+namespace {
+
+using matrix::Sandbox;
+
+// Generous for a slow, busy CI machine; a few seconds here.
+constexpr std::chrono::seconds time_bound{60};
+
+void create_empty_files(const Sandbox& s, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const int fd = ::open(s.at(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+}
+
+// The entries of a listing: name and extension fields with their blanks cut.
+std::vector<std::string> listed_names(const std::string& listing) {
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    for (int line = 0; at < listing.size(); ++line) {
+        const std::size_t end = listing.find("\r\n", at);
+        const std::string text = listing.substr(at, end - at);
+        at = end == std::string::npos ? listing.size() : end + 2;
+        if (line < 5) {
+            continue;
+        }
+        if (text.empty() || text[0] == ' ') {
+            break;
+        }
+        const auto trimmed = [](std::string field) {
+            return field.substr(0, field.find_last_not_of(' ') + 1);
+        };
+        const std::string extension = trimmed(text.substr(9, 3));
+        names.push_back(trimmed(text.substr(0, 8)) + (extension.empty() ? "" : "." + extension));
+    }
+    return names;
+}
+
+struct Timed {
+    test_support::RunResult result;
+    double seconds = 0;
+};
+
+Timed timed_run(const Sandbox& s, std::vector<std::string> argv, const std::string& what) {
+    const auto start = std::chrono::steady_clock::now();
+    Timed timed{test_support::run_program({.argv = std::move(argv),
+                                           .environment = s.environment(),
+                                           .working_directory = s.work(),
+                                           .timeout = time_bound})};
+    timed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "[ time     ] " << what << ": " << timed.seconds << " s (bound "
+              << time_bound.count() << " s)\n";
+    EXPECT_FALSE(timed.result.timed_out) << what << " took over " << time_bound.count() << " s";
+    return timed;
+}
+
+TEST(FaultMatrix, ADirectoryOfOneHundredThousandEntries) {
+    Sandbox s;
+    std::vector<std::string> names;
+    for (int i = 0; i < 100'000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%07d.dat", i);
+        names.emplace_back(name);
+    }
+    create_empty_files(s, names);
+    s.write("KALDOVER.SWP", std::string("\xEC\x03", 2));
+
+    const Timed dir =
+        timed_run(s, {test_support::doscmd_program, "/C dir"}, "doscmd dir, 100,003 entries");
+    const std::vector<std::string> listed = listed_names(dir.result.output);
+    EXPECT_EQ(listed.size(), 100'000U + 5U) << "the files, KALDOVER.SWP, data01/02, . and ..";
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
+
+    const auto before = matrix::state_of(s.at("KALDOVER.SWP"));
+    const Timed run = timed_run(s, {test_support::kaldover_program}, "kaldover, 100,003 entries");
+    EXPECT_EQ(run.result.exit_status, matrix::started_program_status) << run.result.output;
+    EXPECT_EQ(test_support::parse_record(run.result.output).program, "data02.exe");
+    EXPECT_TRUE(matrix::state_of(s.at("KALDOVER.SWP")) == before);
+    EXPECT_FALSE(s.has_listing());
+}
+
+TEST(FaultMatrix, ThousandsOfLongNamesWithCollidingAliases) {
+    Sandbox s;
+    constexpr int long_names = 5'000;
+    std::vector<std::string> names;
+    for (int i = 0; i < long_names; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "kaldover state %05d.swp", i);
+        names.emplace_back(name);
+    }
+    // Names that must never be taken for the state file, in any number.
+    for (const char* decoy : {"kaldover.swp.bak", "KALDOVERX.SWP", "kaldover.swpx", "Kaldover.Swp.",
+                              " kaldover.swp", "kaldover .swp"}) {
+        names.emplace_back(decoy);
+    }
+    create_empty_files(s, names);
+
+    const Timed dir = timed_run(s, {test_support::doscmd_program, "/C dir"},
+                                "doscmd dir, 5,000 colliding long names");
+    const std::vector<std::string> listed = listed_names(dir.result.output);
+    EXPECT_EQ(listed.size(), names.size() + 4U);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
+        << "two entries share an 8.3 name";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "KALDOVER.SWP"), 0);
+    int highest = 0;
+    for (const std::string& name : listed) {
+        if (const std::size_t tilde = name.find('~'); tilde != std::string::npos) {
+            highest = std::max(highest, std::atoi(name.c_str() + tilde + 1));
+        }
+    }
+    std::cout << "[ aliases  ] highest ~N: " << highest << "\n";
+    EXPECT_GE(highest, 1000) << "aliases collide up to ~N in the thousands";
+
+    const Timed run =
+        timed_run(s, {test_support::kaldover_program}, "kaldover, 5,000 colliding long names");
+    EXPECT_EQ(run.result.exit_status, matrix::started_program_status) << run.result.output;
+    EXPECT_EQ(test_support::parse_record(run.result.output).program, "data01.exe");
+    EXPECT_FALSE(s.has_listing());
+}
+
+}  // namespace

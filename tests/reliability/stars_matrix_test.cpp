@@ -1,0 +1,187 @@
+// The star field's rows of the fault matrix: no display (with a pipe, a file
+// and a pseudo-terminal as the console), standard input a file, the window
+// closed at once, and signals while it runs, in a private Xvfb server.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fault_matrix.hpp"
+#include "xvfb_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using matrix::Sandbox;
+
+const std::string stars_program = STARS_PROGRAM;
+const std::string close_window_program = CLOSE_WINDOW_PROGRAM;
+const std::string no_display_report = matrix::report("Illegal function call", "STARS   ");
+
+// The sandbox's environment, which has no display, with `display` added.
+std::vector<std::string> environment_with(const Sandbox& s, const std::string& display) {
+    std::vector<std::string> environment = s.environment();
+    if (!display.empty()) {
+        environment.push_back("DISPLAY=" + display);
+    }
+    return environment;
+}
+
+// stars run by a shell, so that its standard input can be a real file: the
+// sandbox's tools/keys.txt. Only standard output is compared: without a display
+// the window library may say so on standard error, which is not the program's
+// own text.
+test_support::RunResult run_with_input_file(const Sandbox& s, const std::string& display) {
+    return test_support::run_program(
+        {.argv = {"/bin/sh", "-c", "exec \"$0\" < \"$1\"", stars_program, s.tool("keys.txt")},
+         .environment = environment_with(s, display),
+         .working_directory = s.work()});
+}
+
+void expect_nothing_created(const Sandbox& s,
+                            const std::map<std::string, matrix::EntryState>& before) {
+    EXPECT_TRUE(matrix::snapshot(s.root()) == before) << "files changed or created";
+}
+
+TEST(FaultMatrix, StarsWithoutDisplay) {
+    for (const bool input_is_file : {false, true}) {
+        SCOPED_TRACE(input_is_file ? "standard input a file" : "standard input /dev/null");
+        Sandbox s;
+        std::ofstream(s.tool("keys.txt")) << "+-q";
+        const auto before = matrix::snapshot(s.root());
+        const test_support::RunResult result =
+            input_is_file ? run_with_input_file(s, "")
+                          : test_support::run_program({.argv = {stars_program},
+                                                       .environment = s.environment(),
+                                                       .working_directory = s.work()});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(matrix::masked(result.output), no_display_report);
+        expect_nothing_created(s, before);
+    }
+}
+
+// A shell holds the program until the test has read the terminal's settings.
+std::unique_ptr<test_support::PtySession> stars_on_console(const Sandbox& s,
+                                                           const std::string& display) {
+    std::vector<std::string> argv = {"/usr/bin/env", "-i", "-C", s.work()};
+    for (const std::string& entry : environment_with(s, display)) {
+        argv.push_back(entry);
+    }
+    argv.insert(argv.end(), {"/bin/sh", "-c", "read go; exec \"$0\"", stars_program});
+    return std::make_unique<test_support::PtySession>(argv);
+}
+
+// Without a display on the console, the report is followed by the closing key
+// wait; a key ends it, and so does SIGTERM, the terminal put back either way.
+TEST(FaultMatrix, StarsWithoutDisplayOnTheConsole) {
+    for (const bool by_sigterm : {false, true}) {
+        SCOPED_TRACE(by_sigterm ? "SIGTERM in the key wait" : "a key");
+        Sandbox s;
+        auto stars = stars_on_console(s, "");
+        const termios before = stars->terminal_settings();
+        stars->write("go\n");
+        ASSERT_TRUE(stars->read_until("Hit any key to return to system", 15s)) << stars->output();
+        EXPECT_NE(stars->output().find("Illegal function call in module STARS    at address"),
+                  std::string::npos);
+        std::this_thread::sleep_for(400ms);
+        stars->send_signal(SIGINT);
+        EXPECT_FALSE(stars->wait_exit(200ms).has_value()) << "ended by SIGINT";
+        if (by_sigterm) {
+            stars->send_signal(SIGTERM);
+        } else {
+            stars->write("k");
+        }
+        const std::optional<int> status = stars->wait_exit(10s);
+        ASSERT_TRUE(status.has_value()) << "still waiting";
+        if (by_sigterm) {
+            EXPECT_EQ(stars->exit_signal(), SIGTERM);
+        } else {
+            EXPECT_EQ(*status, 1);
+        }
+        EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
+    }
+}
+
+class StarsInWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo"}) {
+            if (!stars_test::on_path(tool)) {
+                GTEST_SKIP() << "the window rows need " << tool
+                             << ", which scripts/setup-debian installs";
+            }
+        }
+        std::string why_not;
+        server = stars_test::XvfbServer::start(why_not);
+        ASSERT_NE(server, nullptr) << why_not;
+    }
+
+    // Whether the window is gone within a few seconds of the process's end.
+    bool window_gone(const std::string& window) const {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (!stars_test::window_exists(*server, window)) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::unique_ptr<stars_test::XvfbServer> server;
+};
+
+TEST_F(StarsInWindow, StandardInputAFile) {
+    // "q" runs the quit sequence; without it the end of the file ends the run.
+    for (const std::string input : {"-+q", "++--", ""}) {
+        SCOPED_TRACE("input '" + input + "'");
+        Sandbox s;
+        std::ofstream(s.tool("keys.txt")) << input;
+        const auto before = matrix::snapshot(s.root());
+        const test_support::RunResult result = run_with_input_file(s, server->display());
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.output, "");
+        expect_nothing_created(s, before);
+    }
+}
+
+TEST_F(StarsInWindow, WindowClosedAtOnce) {
+    Sandbox s;
+    auto stars = stars_on_console(s, server->display());
+    const termios before = stars->terminal_settings();
+    stars->write("go\n");
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 15s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    ASSERT_TRUE(
+        stars_test::shell_output(close_window_program + " " + *window, server->environment(), 10s));
+    const std::optional<int> status = stars->wait_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running after the close";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(window_gone(*window));
+    EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
+    EXPECT_EQ(stars->output().find("in module"), std::string::npos) << stars->output();
+}
+
+// SIGINT and SIGQUIT are breaks, which the star field ignores. SIGTERM ends it
+// by the signal's default action: the terminal was never changed while it ran,
+// and the window goes with the process's connection to the display.
+TEST_F(StarsInWindow, InterruptsIgnoredAndSigtermEndsTheRunCleanly) {
+    Sandbox s;
+    auto stars = stars_on_console(s, server->display());
+    const termios before = stars->terminal_settings();
+    stars->write("go\n");
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 15s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    stars->send_signal(SIGINT);
+    stars->send_signal(SIGQUIT);
+    EXPECT_FALSE(stars->wait_exit(500ms).has_value()) << "ended by SIGINT or SIGQUIT";
+    EXPECT_TRUE(stars_test::window_exists(*server, *window));
+    stars->send_signal(SIGTERM);
+    ASSERT_TRUE(stars->wait_exit(10s).has_value()) << "still running after SIGTERM";
+    EXPECT_EQ(stars->exit_signal(), SIGTERM);
+    EXPECT_TRUE(window_gone(*window));
+    EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
+}
+
+}  // namespace
