@@ -3,9 +3,13 @@
 // letter-case twins in name order), every other one gets an alias with a "~",
 // so that no alias is another entry's name and none is KALDOVER.SWP; look-up
 // of each given name finds its entry, and nothing else is found. Small sets are
-// also made as real files, where the directory layer must agree.
+// also made as real files, where the directory layer must agree; with a first
+// line "!" they are made in a large directory, where plain names are found by
+// asking for their letter-case variants instead of reading every entry.
 //
 // Input: host names, one a line; a line starting with "?" is a DOS name to look up.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +32,8 @@ namespace dos = platform::dos;
 
 constexpr std::size_t most_names = 64;
 constexpr std::size_t most_names_on_disk = 12;
+// The directory size from which the directory layer probes for plain names.
+constexpr std::uintmax_t probed_directory_bytes = 64 * 1024;
 
 bool is_host_name(std::string_view name) {
     return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
@@ -85,10 +91,62 @@ void check_on_disk(const std::vector<std::string>& sorted, const std::vector<std
     std::filesystem::remove_all(directory, ignored);
 }
 
+// A directory large enough to be probed, filled once per process with as few
+// long names as make it so (the fewer entries, the faster each look-up that
+// does read them all). None of them is a plain 8.3 name.
+const std::string& large_directory() {
+    static const std::string directory = [] {
+        std::string path = fuzz::scratch().path() + "/large";
+        std::filesystem::create_directory(path);
+        const std::string filling = "filling entry " + std::string(200, 'f') + " ";
+        for (int i = 0; i < 100000; ++i) {
+            struct stat status {};
+            if (::stat(path.c_str(), &status) == 0 &&
+                static_cast<std::uintmax_t>(status.st_size) >= probed_directory_bytes) {
+                return path;
+            }
+            std::ofstream(path + "/" + filling + std::to_string(i));
+        }
+        fuzz::broken("a directory can be made large enough to be probed");
+    }();
+    return directory;
+}
+
+// In the large directory the fill takes aliases too, so only what plain names
+// decide is held against the model: who bears each plain name.
+void check_in_large_directory(const std::vector<std::string>& sorted,
+                              const std::vector<std::string>& names) {
+    const std::string& directory = large_directory();
+    for (const std::string& host_name : sorted) {
+        std::ofstream(directory + "/" + host_name).put('x');
+    }
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const std::optional<std::string> plain = dos::plain_dos_name(sorted[i]);
+        if (!plain) {
+            continue;
+        }
+        const dos::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
+        require(shown.ok() && (shown.value() == *plain) == (names[i] == *plain),
+                "a plain name is kept in a large directory exactly as in a small one");
+        const auto found = dos::look_up(directory, *plain);
+        const auto bearer = std::find(names.begin(), names.end(), *plain);
+        require(found.ok() && found.value() && bearer != names.end() &&
+                    *found.value() == sorted[bearer - names.begin()],
+                "a large directory finds the bearer of a plain name");
+    }
+    for (const std::string& host_name : sorted) {
+        std::filesystem::remove(directory + "/" + host_name);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool large = input.starts_with("!\n");
+    if (large) {
+        input.remove_prefix(2);
+    }
     std::set<std::string> unique;
     std::vector<std::string> host_names;  // in the input's order
     std::vector<std::string> queries;     // normal DOS names
@@ -126,7 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (sorted.size() <= most_names_on_disk &&
         std::all_of(sorted.begin(), sorted.end(), is_host_name)) {
-        check_on_disk(sorted, names, queries);
+        if (large && std::none_of(sorted.begin(), sorted.end(), [](const std::string& name) {
+                return name.starts_with("filling entry");
+            })) {
+            check_in_large_directory(sorted, names);
+        } else {
+            check_on_disk(sorted, names, queries);
+        }
     }
     return 0;
 }
