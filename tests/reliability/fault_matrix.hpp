@@ -14,7 +14,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,10 +206,26 @@ inline std::vector<std::string> with_errors_in_output(std::vector<std::string> a
 }
 
 // The failure location differs from build to build; a report is compared
-// with it masked.
-inline std::string masked(const std::string& output) {
-    static const std::regex location("at address [0-9A-F]{4}:[0-9A-F]{4}");
-    return std::regex_replace(output, location, "at address ####:####");
+// with it masked. (A plain scan: std::regex draws a false warning from g++ 12
+// with the sanitizers.)
+inline std::string masked(std::string output) {
+    const std::string marker = "at address ";
+    const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t at = output.find(marker); at != std::string::npos;
+         at = output.find(marker, at + 1)) {
+        const std::size_t value = at + marker.size();
+        if (value + 9 > output.size() || output[value + 4] != ':') {
+            continue;
+        }
+        bool location = true;
+        for (std::size_t i = 0; i < 9; ++i) {
+            location = location && (i == 4 || is_hex(output[value + i]));
+        }
+        if (location) {
+            output.replace(value, 9, "####:####");
+        }
+    }
+    return output;
 }
 
 inline std::string report(const std::string& message, const std::string& module = "KALDOVER") {

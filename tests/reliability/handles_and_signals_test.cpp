@@ -21,20 +21,20 @@ const std::string code_1004("\xEC\x03", 2);
 TEST(FaultMatrix, StandardHandles) {
     struct Case {
         std::string name;
-        OutputTo output;
         std::optional<std::string> input;
+        OutputTo output;
         bool program_missing;  // the fatal path: data02.exe gone after the choice
     };
     const Case cases[] = {
-        {"output to /dev/full, program started", OutputTo::dev_full, std::nullopt, false},
-        {"output to /dev/full, report lost", OutputTo::dev_full, std::nullopt, true},
-        {"output into a closed pipe, program started", OutputTo::closed_pipe, std::nullopt, false},
-        {"output into a closed pipe, report lost without SIGPIPE", OutputTo::closed_pipe,
-         std::nullopt, true},
-        {"output closed, program started", OutputTo::closed, std::nullopt, false},
-        {"output closed, report lost", OutputTo::closed, std::nullopt, true},
-        {"input at end of file, program started", OutputTo::pipe, "", false},
-        {"input at end of file, report without a key wait", OutputTo::pipe, "", true},
+        {"output to /dev/full, program started", std::nullopt, OutputTo::dev_full, false},
+        {"output to /dev/full, report lost", std::nullopt, OutputTo::dev_full, true},
+        {"output into a closed pipe, program started", std::nullopt, OutputTo::closed_pipe, false},
+        {"output into a closed pipe, report lost without SIGPIPE", std::nullopt,
+         OutputTo::closed_pipe, true},
+        {"output closed, program started", std::nullopt, OutputTo::closed, false},
+        {"output closed, report lost", std::nullopt, OutputTo::closed, true},
+        {"input at end of file, program started", "", OutputTo::pipe, false},
+        {"input at end of file, report without a key wait", "", OutputTo::pipe, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

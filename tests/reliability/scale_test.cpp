@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <iostream>
 
 #include "fault_matrix.hpp"
@@ -25,6 +24,11 @@ void create_empty_files(const Sandbox& s, const std::vector<std::string>& names)
     }
 }
 
+std::string zero_padded(int number, std::size_t digits) {
+    const std::string text = std::to_string(number);
+    return std::string(digits - std::min(digits, text.size()), '0') + text;
+}
+
 // The entries of a listing: name and extension fields with their blanks cut.
 std::vector<std::string> listed_names(const std::string& listing) {
     std::vector<std::string> names;
@@ -39,7 +43,7 @@ std::vector<std::string> listed_names(const std::string& listing) {
         if (text.empty() || text[0] == ' ') {
             break;
         }
-        const auto trimmed = [](std::string field) {
+        const auto trimmed = [](const std::string& field) {
             return field.substr(0, field.find_last_not_of(' ') + 1);
         };
         const std::string extension = trimmed(text.substr(9, 3));
@@ -69,10 +73,9 @@ Timed timed_run(const Sandbox& s, std::vector<std::string> argv, const std::stri
 TEST(FaultMatrix, ADirectoryOfOneHundredThousandEntries) {
     Sandbox s;
     std::vector<std::string> names;
+    names.reserve(100'000);
     for (int i = 0; i < 100'000; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "f%07d.dat", i);
-        names.emplace_back(name);
+        names.push_back("f" + zero_padded(i, 7) + ".dat");
     }
     create_empty_files(s, names);
     s.write("KALDOVER.SWP", std::string("\xEC\x03", 2));
@@ -95,10 +98,9 @@ TEST(FaultMatrix, ThousandsOfLongNamesWithCollidingAliases) {
     Sandbox s;
     constexpr int long_names = 5'000;
     std::vector<std::string> names;
+    names.reserve(long_names + 6);
     for (int i = 0; i < long_names; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "kaldover state %05d.swp", i);
-        names.emplace_back(name);
+        names.push_back("kaldover state " + zero_padded(i, 5) + ".swp");
     }
     // Names that must never be taken for the state file, in any number.
     for (const char* decoy : {"kaldover.swp.bak", "KALDOVERX.SWP", "kaldover.swpx", "Kaldover.Swp.",
