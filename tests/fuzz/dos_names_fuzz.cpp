@@ -33,7 +33,7 @@ namespace dos = platform::dos;
 constexpr std::size_t most_names = 64;
 constexpr std::size_t most_names_on_disk = 12;
 // The directory size from which the directory layer probes for plain names.
-constexpr std::uintmax_t probed_directory_bytes = 64 * 1024;
+constexpr std::uintmax_t probed_directory_bytes = std::uintmax_t{64} * 1024;
 
 bool is_host_name(std::string_view name) {
     return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
@@ -71,7 +71,7 @@ void check_on_disk(const std::vector<std::string>& sorted, const std::vector<std
     std::filesystem::remove_all(directory, ignored);
     std::filesystem::create_directory(directory);
     for (const std::string& host_name : sorted) {
-        std::ofstream(directory + "/" + host_name).put('x');
+        std::ofstream(dos::join_host_path(directory, host_name)).put('x');
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const dos::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
@@ -105,7 +105,7 @@ const std::string& large_directory() {
                 static_cast<std::uintmax_t>(status.st_size) >= probed_directory_bytes) {
                 return path;
             }
-            std::ofstream(path + "/" + filling + std::to_string(i));
+            std::ofstream(dos::join_host_path(path, filling + std::to_string(i)));
         }
         fuzz::broken("a directory can be made large enough to be probed");
     }();
@@ -118,7 +118,7 @@ void check_in_large_directory(const std::vector<std::string>& sorted,
                               const std::vector<std::string>& names) {
     const std::string& directory = large_directory();
     for (const std::string& host_name : sorted) {
-        std::ofstream(directory + "/" + host_name).put('x');
+        std::ofstream(dos::join_host_path(directory, host_name)).put('x');
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::optional<std::string> plain = dos::plain_dos_name(sorted[i]);
@@ -135,7 +135,7 @@ void check_in_large_directory(const std::vector<std::string>& sorted,
                 "a large directory finds the bearer of a plain name");
     }
     for (const std::string& host_name : sorted) {
-        std::filesystem::remove(directory + "/" + host_name);
+        std::filesystem::remove(dos::join_host_path(directory, host_name));
     }
 }
 
