@@ -152,39 +152,24 @@ void sort_in_name_order(std::vector<std::string>& host_names) {
 }
 
 std::vector<std::size_t> name_order(std::span<const std::string> host_names) {
-    // Most comparisons are settled by the first 16 characters upper-cased, packed
-    // into two numbers that compare in the same order; only ties look further.
-    struct Key {
-        std::uint64_t high = 0;
-        std::uint64_t low = 0;
-        std::size_t position = 0;
-    };
-    constexpr std::size_t key_bytes = 16;
-    std::vector<Key> keys(host_names.size());
-    for (std::size_t i = 0; i < host_names.size(); ++i) {
-        const std::string& name = host_names[i];
-        Key& key = keys[i];
-        key.position = i;
-        for (std::size_t at = 0; at < key_bytes; ++at) {
-            const auto byte =
-                at < name.size() ? static_cast<unsigned char>(upper(name[at])) : std::uint64_t{0};
-            std::uint64_t& half = at < key_bytes / 2 ? key.high : key.low;
-            half = (half << 8U) | byte;
-        }
+    // Sorting on upper-cased copies made once lets every comparison run as a plain
+    // byte comparison; names of one directory often share long beginnings.
+    std::vector<std::string> upper_names;
+    upper_names.reserve(host_names.size());
+    for (const std::string& name : host_names) {
+        upper_names.push_back(common::upper_case(name));
     }
-    std::sort(keys.begin(), keys.end(), [&host_names](const Key& a, const Key& b) {
-        if (a.high != b.high) {
-            return a.high < b.high;
+    std::vector<std::size_t> order(host_names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int by_upper = upper_names[a].compare(upper_names[b]);
+        if (by_upper != 0) {
+            return by_upper < 0;
         }
-        if (a.low != b.low) {
-            return a.low < b.low;
-        }
-        return in_name_order(host_names[a.position], host_names[b.position]);
+        return host_names[a] < host_names[b];
     });
-    std::vector<std::size_t> order(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        order[i] = keys[i].position;
-    }
     return order;
 }
 

@@ -21,11 +21,12 @@ const std::string report =
 const std::string prompt = "Hit any key to return to system";
 
 TEST(ClosingKeyWait, OnATerminalDiscardsTypeAheadAndEndsOnOneKeyWithoutEcho) {
-    PtySession session({probe, "fatal", "53"});
+    PtySession session({probe, "late-fatal", "300"});
     const termios before = session.terminal_settings();
-    ASSERT_TRUE(session.read_until(prompt, 5s)) << session.output();
-    // Typed during the pause: discarded, and not echoed.
+    // Typed while the program still runs, before the wait: discarded. (The
+    // terminal itself echoes them then; nothing may be echoed after the prompt.)
     session.write("xyz");
+    ASSERT_TRUE(session.read_until(prompt, 5s)) << session.output();
     session.read_for(600ms);
     EXPECT_FALSE(session.wait_exit(0ms).has_value()) << "typed-ahead keys ended the wait";
     session.write("k");
@@ -34,7 +35,6 @@ TEST(ClosingKeyWait, OnATerminalDiscardsTypeAheadAndEndsOnOneKeyWithoutEcho) {
     EXPECT_EQ(*status, 1);
     session.read_for(50ms);
     const std::string& out = session.output();
-    // The terminal turns "\n" into "\r\n"; the report itself already has "\r\n".
     const std::size_t at = out.find(prompt);
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(out.find("File not found in module KALDOVER at address 0ABC:0123"),

@@ -2,6 +2,7 @@
 //   runtime_probe normal          start-up, then the normal end
 //   runtime_probe fatal N         start-up, then fatal error N
 //   runtime_probe sleep MS        start-up, sleep, then the normal end
+//   runtime_probe late-fatal MS   start-up, sleep, then fatal error 53
 //   runtime_probe divide 0        start-up, then an integer division by zero
 //   runtime_probe signals         prints the ignored-signal mask during the run and
 //                                 after the clean-up that precedes a hand-over
@@ -45,8 +46,11 @@ int main(int argc, char** argv) {
     if (mode == "fatal") {
         runtime.fatal(static_cast<common::ErrorNumber>(value), {0x0ABC, 0x0123});
     }
-    if (mode == "sleep") {
+    if (mode == "sleep" || mode == "late-fatal") {
         std::this_thread::sleep_for(std::chrono::milliseconds(value));
+    }
+    if (mode == "late-fatal") {
+        runtime.fatal(common::ErrorNumber::file_not_found, {0x0ABC, 0x0123});
     }
     if (mode == "divide") {
         // The divisor comes from the command line, so the division really runs.
