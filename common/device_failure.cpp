@@ -15,17 +15,17 @@ struct DeviceFailure {
 // Ordered as the failure kinds are tested: sharing and lock refusals first, then
 // the write-protected medium, the missing unit, and the disk failures.
 constexpr std::array device_failures{
-    DeviceFailure{ETXTBSY, ErrorNumber::permission_denied},   // file in use: sharing violation
-    DeviceFailure{ENOLCK, ErrorNumber::permission_denied},    // lock violation
-    DeviceFailure{EDEADLK, ErrorNumber::permission_denied},   // lock violation
-    DeviceFailure{EROFS, ErrorNumber::permission_denied},     // write-protected medium
-    DeviceFailure{ENXIO, ErrorNumber::device_unavailable},    // unit not recognised
-    DeviceFailure{ENODEV, ErrorNumber::device_unavailable},   // unit not recognised
-    DeviceFailure{ENOMEDIUM, ErrorNumber::disk_not_ready},    // drive not ready
+    DeviceFailure{ETXTBSY, ErrorNumber::permission_denied},     // file in use: sharing violation
+    DeviceFailure{ENOLCK, ErrorNumber::permission_denied},      // lock violation
+    DeviceFailure{EDEADLK, ErrorNumber::permission_denied},     // lock violation
+    DeviceFailure{EROFS, ErrorNumber::permission_denied},       // write-protected medium
+    DeviceFailure{ENXIO, ErrorNumber::device_unavailable},      // unit not recognised
+    DeviceFailure{ENODEV, ErrorNumber::device_unavailable},     // unit not recognised
+    DeviceFailure{ENOMEDIUM, ErrorNumber::disk_not_ready},      // drive not ready
     DeviceFailure{EMEDIUMTYPE, ErrorNumber::disk_media_error},  // medium type not recognised
-    DeviceFailure{EIO, ErrorNumber::device_io_error},         // disk read or write failure
-    DeviceFailure{EUCLEAN, ErrorNumber::device_io_error},     // damaged file system structure
-    DeviceFailure{ETIMEDOUT, ErrorNumber::device_timeout},    // character device not ready
+    DeviceFailure{EIO, ErrorNumber::device_io_error},           // disk read or write failure
+    DeviceFailure{EUCLEAN, ErrorNumber::device_io_error},       // damaged file system structure
+    DeviceFailure{ETIMEDOUT, ErrorNumber::device_timeout},      // character device not ready
 };
 
 }  // namespace

@@ -83,7 +83,9 @@ void Runtime::fatal(ErrorNumber number, FailureLocation location) {
     run_end_sequence();
 }
 
-void Runtime::end_of_run() { run_end_sequence(); }
+void Runtime::end_of_run() {
+    run_end_sequence();
+}
 
 void Runtime::run_end_sequence() {
     if (!ending_) {

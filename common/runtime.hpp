@@ -21,15 +21,15 @@ namespace common {
 struct RuntimeServices {
     platform::Console& console;
     platform::Process& process;
-    platform::OpenFiles* open_files = nullptr;          // none for a program without files
-    platform::DisplayModeControl* display = nullptr;    // none for a program without a screen
+    platform::OpenFiles* open_files = nullptr;        // none for a program without files
+    platform::DisplayModeControl* display = nullptr;  // none for a program without a screen
 };
 
 // Stands in for the counting loop of 200 x 1,000 empty steps before the key read.
 inline constexpr std::chrono::milliseconds closing_key_wait_pause{250};
 
 class Runtime {
-public:
+  public:
     // `module_name` is the 8-character name printed in the fatal error report.
     Runtime(std::string_view module_name, RuntimeServices services);
     ~Runtime();
@@ -41,8 +41,7 @@ public:
 
     // The fatal error report, then the end-of-run sequence. `location` is the
     // program's own call of the operation that failed.
-    [[noreturn]] void fatal(ErrorNumber number,
-                            FailureLocation location = FailureLocation::here());
+    [[noreturn]] void fatal(ErrorNumber number, FailureLocation location = FailureLocation::here());
 
     // The normal end of the program.
     [[noreturn]] void end_of_run();
@@ -61,7 +60,7 @@ public:
     [[nodiscard]] bool output_is_console() const { return output_is_console_; }
     [[nodiscard]] ErrorNumber error_number() const { return error_number_; }
 
-private:
+  private:
     [[noreturn]] void end_start_up(std::string_view message);
     [[noreturn]] void run_end_sequence();
     void closing_key_wait();

@@ -11,7 +11,7 @@ namespace platform {
 enum class StandardHandle { input, output };
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     // Writes `bytes` to standard output. Never fails and never reports: text that

@@ -20,7 +20,7 @@ inline constexpr DisplayMode graphics_mode_320x200{0x13, 40, 25};
 inline constexpr DisplayMode graphics_mode_640x200{0x06, 80, 25};
 
 class DisplayModeControl {
-public:
+  public:
     virtual ~DisplayModeControl() = default;
 
     virtual DisplayMode current_mode() = 0;

@@ -47,7 +47,9 @@ void LinuxProcess::put_back(int signal_number, Saved& saved) {
     }
 }
 
-void LinuxProcess::ignore_broken_pipe() { save_and_set(SIGPIPE, broken_pipe_, ignoring()); }
+void LinuxProcess::ignore_broken_pipe() {
+    save_and_set(SIGPIPE, broken_pipe_, ignoring());
+}
 
 void LinuxProcess::install_handlers(TrapHandler on_trap) {
     trap_handler = on_trap;
@@ -73,7 +75,9 @@ void LinuxProcess::restore_break_checking() {
     put_back(SIGQUIT, quit_);
 }
 
-void LinuxProcess::exit(int status) { _exit(status); }
+void LinuxProcess::exit(int status) {
+    _exit(status);
+}
 
 sigset_t LinuxProcess::signals_to_reset_in_child() const {
     sigset_t signals;

@@ -11,7 +11,7 @@
 namespace platform {
 
 class LinuxProcess final : public Process {
-public:
+  public:
     DosVersion dos_version() override { return DosVersion{5, 0}; }
     bool memory_block_sufficient() override { return true; }
 
@@ -27,7 +27,7 @@ public:
     // reset to the default (ignored signals would survive its exec).
     [[nodiscard]] sigset_t signals_to_reset_in_child() const;
 
-private:
+  private:
     struct Saved {
         bool recorded = false;
         struct sigaction action {};

@@ -4,7 +4,7 @@
 namespace platform {
 
 class OpenFiles {
-public:
+  public:
     virtual ~OpenFiles() = default;
 
     // Closes every open file, its pending output written first. Errors are not

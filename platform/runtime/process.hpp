@@ -16,7 +16,7 @@ struct DosVersion {
 using TrapHandler = void (*)(common::ErrorNumber number);
 
 class Process {
-public:
+  public:
     virtual ~Process() = default;
 
     virtual DosVersion dos_version() = 0;

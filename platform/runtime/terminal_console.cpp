@@ -34,7 +34,7 @@ void restore_terminal_and_die(int signal_number) {
 
 // Installs restore_terminal_and_die for the ending signals while it lives.
 class TerminalGuard {
-public:
+  public:
     explicit TerminalGuard(const termios& changed) {
         struct sigaction action {};
         action.sa_handler = &restore_terminal_and_die;
@@ -55,7 +55,7 @@ public:
     TerminalGuard(const TerminalGuard&) = delete;
     TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-private:
+  private:
     std::array<struct sigaction, ending_signals.size()> previous_{};
 };
 

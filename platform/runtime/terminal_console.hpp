@@ -8,7 +8,7 @@
 namespace platform {
 
 class TerminalConsole final : public Console {
-public:
+  public:
     void write(std::string_view bytes) override;
     bool is_console(StandardHandle handle) override;
     void read_key_after_pause(std::chrono::milliseconds pause) override;

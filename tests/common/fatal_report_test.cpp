@@ -16,25 +16,34 @@ TEST(FatalReport, EveryRowOfTheMessageTableByteForByte) {
         const char* message;
     };
     const Case table[] = {
-        {5, "Illegal function call"}, {6, "Overflow"},
-        {7, "Out of memory"},         {11, "Division by zero"},
-        {24, "Device timeout"},       {25, "Device fault"},
-        {27, "Out of paper"},         {53, "File not found"},
-        {57, "Device I/O error"},     {62, "Input past end of file"},
-        {64, "Bad file name"},        {67, "Too many files"},
-        {68, "Device unavailable"},   {70, "Permission denied"},
-        {71, "Disk not ready"},       {72, "Disk-media error"},
-        {75, "Path/File access error"}, {255, "Unprintable error"},
+        {5, "Illegal function call"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {11, "Division by zero"},
+        {24, "Device timeout"},
+        {25, "Device fault"},
+        {27, "Out of paper"},
+        {53, "File not found"},
+        {57, "Device I/O error"},
+        {62, "Input past end of file"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {75, "Path/File access error"},
+        {255, "Unprintable error"},
         // Numbers without a row of their own.
-        {1, "Unprintable error"},     {52, "Unprintable error"},
+        {1, "Unprintable error"},
+        {52, "Unprintable error"},
         {254, "Unprintable error"},
     };
     const common::FailureLocation location{0x1A2B, 0x00C0};
     for (const Case& c : table) {
         const auto number = static_cast<ErrorNumber>(c.number);
         EXPECT_EQ(common::fatal_report_text(number, common::kaldover_module_name, location),
-                  std::string("\r\n") + c.message +
-                      " in module KALDOVER at address 1A2B:00C0\r\n")
+                  std::string("\r\n") + c.message + " in module KALDOVER at address 1A2B:00C0\r\n")
             << "error " << c.number;
     }
 }
@@ -48,8 +57,7 @@ TEST(FatalReport, StarsModuleNameKeepsItsBlanks) {
 TEST(FatalReport, LocationIsTwoFourDigitUpperCaseHexValues) {
     EXPECT_EQ(common::fatal_report_text(ErrorNumber::file_not_found, "KALDOVER", {0, 0}),
               "\r\nFile not found in module KALDOVER at address 0000:0000\r\n");
-    EXPECT_EQ(common::fatal_report_text(ErrorNumber::file_not_found, "KALDOVER",
-                                        {0xFFFF, 0xABCD}),
+    EXPECT_EQ(common::fatal_report_text(ErrorNumber::file_not_found, "KALDOVER", {0xFFFF, 0xABCD}),
               "\r\nFile not found in module KALDOVER at address FFFF:ABCD\r\n");
 }
 

@@ -16,8 +16,7 @@ using test_support::PtySession;
 using test_support::RunOptions;
 
 const std::string probe = RUNTIME_PROBE;
-const std::string report =
-    "\r\nFile not found in module KALDOVER at address 0ABC:0123\r\n";
+const std::string report = "\r\nFile not found in module KALDOVER at address 0ABC:0123\r\n";
 const std::string prompt = "Hit any key to return to system";
 
 TEST(ClosingKeyWait, OnATerminalDiscardsTypeAheadAndEndsOnOneKeyWithoutEcho) {
@@ -68,8 +67,8 @@ TEST(ClosingKeyWait, NotShownWhenAHandleIsRedirected) {
 
 TEST(FatalReport, UnwritableOutputStillEndsTheRunWithStatusOne) {
     for (const OutputTo output : {OutputTo::dev_full, OutputTo::closed_pipe, OutputTo::closed}) {
-        const auto result = test_support::run_program(
-            {.argv = {probe, "fatal", "75"}, .output = output});
+        const auto result =
+            test_support::run_program({.argv = {probe, "fatal", "75"}, .output = output});
         EXPECT_EQ(result.signal, 0) << "output " << static_cast<int>(output);
         EXPECT_EQ(result.exit_status, 1) << "output " << static_cast<int>(output);
     }

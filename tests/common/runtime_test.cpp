@@ -93,9 +93,8 @@ TEST(FatalError, ReportsThenRunsTheEndOfRunSequenceInOrder) {
               "\r\nFile not found in module KALDOVER at address 1234:0056\r\n"
               "\r\nHit any key to return to system\r\n");
     EXPECT_EQ(f.runtime.error_number(), ErrorNumber::file_not_found);
-    const Journal want{"write",          "close files", "write",       "key",
-                       "write",          "set mode 3",  "restore break", "restore handlers",
-                       "exit 1"};
+    const Journal want{"write",         "close files",      "write", "key", "write", "set mode 3",
+                       "restore break", "restore handlers", "exit 1"};
     EXPECT_EQ(f.journal, want);
     EXPECT_EQ(f.console.last_pause, common::closing_key_wait_pause);
 }
@@ -182,8 +181,7 @@ TEST(ProcessorTrap, BecomesAFatalError) {
         f.process.trap(ErrorNumber::division_by_zero);
     });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(f.console.output.rfind("\r\nDivision by zero in module KALDOVER at address ", 0),
-              0U);
+    EXPECT_EQ(f.console.output.rfind("\r\nDivision by zero in module KALDOVER at address ", 0), 0U);
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ RunResult run_program(const RunOptions& options) {
         char buffer[4096];
         while (true) {
             pollfd fd{output_pipe[0], POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
                 break;
             }

@@ -36,7 +36,7 @@ RunResult run_program(const RunOptions& options);
 
 // A child whose standard input, output and error are one pseudo-terminal.
 class PtySession {
-public:
+  public:
     PtySession(const std::vector<std::string>& argv,
                const std::vector<std::string>& extra_environment = {});
     ~PtySession();
@@ -57,7 +57,7 @@ public:
     [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] int exit_signal() const { return exit_signal_; }
 
-private:
+  private:
     int master_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;

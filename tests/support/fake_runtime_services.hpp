@@ -22,7 +22,7 @@ struct ProcessExit {
 using Journal = std::vector<std::string>;
 
 class FakeConsole final : public platform::Console {
-public:
+  public:
     explicit FakeConsole(Journal& journal) : journal_(journal) {}
 
     void write(std::string_view bytes) override {
@@ -42,12 +42,12 @@ public:
     bool output_is_console = false;
     std::chrono::milliseconds last_pause{0};
 
-private:
+  private:
     Journal& journal_;
 };
 
 class FakeProcess final : public platform::Process {
-public:
+  public:
     explicit FakeProcess(Journal& journal) : journal_(journal) {}
 
     platform::DosVersion dos_version() override { return version; }
@@ -69,21 +69,21 @@ public:
     bool memory_sufficient = true;
     platform::TrapHandler trap = nullptr;
 
-private:
+  private:
     Journal& journal_;
 };
 
 class FakeOpenFiles final : public platform::OpenFiles {
-public:
+  public:
     explicit FakeOpenFiles(Journal& journal) : journal_(journal) {}
     void close_all() override { journal_.push_back("close files"); }
 
-private:
+  private:
     Journal& journal_;
 };
 
 class FakeDisplayModes final : public platform::DisplayModeControl {
-public:
+  public:
     explicit FakeDisplayModes(Journal& journal) : journal_(journal) {}
     platform::DisplayMode current_mode() override { return mode; }
     void set_mode(platform::DisplayMode new_mode) override {
@@ -95,7 +95,7 @@ public:
     platform::DisplayMode mode = platform::text_mode_80x25;
     bool used = false;
 
-private:
+  private:
     Journal& journal_;
 };
 
