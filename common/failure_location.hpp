@@ -24,6 +24,19 @@ struct FailureLocation {
     friend bool operator==(const FailureLocation&, const FailureLocation&) = default;
 };
 
+// The place of the program's own call of an operation, taken at every call (a
+// default argument of the operation) and turned into a failure location only when
+// the operation fails: operations called once per listing line stay cheap.
+struct CallSite {
+    const char* file = "";
+    unsigned line = 0;
+
+    static CallSite here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return CallSite{file, line};
+    }
+    [[nodiscard]] FailureLocation location() const { return FailureLocation::here(file, line); }
+};
+
 // The file code: a 16-bit hash of the file's name without its folders, so that
 // the value does not change with the place the source tree was built in.
 std::uint16_t source_file_code(std::string_view file_name);

@@ -13,7 +13,7 @@ namespace launcher {
 using common::ErrorNumber;
 using platform::dos::InterpreterRun;
 
-void HandOver::command_run(std::string_view command_text, Call at) {
+void HandOver::command_run(std::string_view command_text, common::CallSite at) {
     const std::optional<common::Text> arguments = argument_text(command_text);
     if (!arguments) {
         runtime_.fatal(ErrorNumber::illegal_function_call, at.location());
@@ -34,7 +34,7 @@ void HandOver::command_run(std::string_view command_text, Call at) {
     }
 }
 
-void HandOver::program_start(std::string_view file_name, Call at) {
+void HandOver::program_start(std::string_view file_name, common::CallSite at) {
     const auto program_path =
         resolve_program_path(file_name, platform::dos::dos_drive,
                              [this](char drive) { return system_.current_directory(drive); });

@@ -13,8 +13,8 @@
 
 #include <string_view>
 
+#include "common/failure_location.hpp"
 #include "common/runtime.hpp"
-#include "launcher/call.hpp"
 #include "platform/dos/process_control.hpp"
 #include "platform/runtime/console.hpp"
 #include "platform/runtime/process.hpp"
@@ -27,9 +27,10 @@ class HandOver {
              platform::dos::ProcessControl& system)
         : runtime_(runtime), console_(console), process_(process), system_(system) {}
 
-    void command_run(std::string_view command_text, Call at = Call::here());
+    void command_run(std::string_view command_text, common::CallSite at = common::CallSite::here());
 
-    [[noreturn]] void program_start(std::string_view file_name, Call at = Call::here());
+    [[noreturn]] void program_start(std::string_view file_name,
+                                    common::CallSite at = common::CallSite::here());
 
   private:
     common::Runtime& runtime_;

@@ -2,7 +2,7 @@
 
 namespace launcher {
 
-void LauncherFiles::open_listing(std::string_view name, Call at) {
+void LauncherFiles::open_listing(std::string_view name, common::CallSite at) {
     auto opened = files_.open_for_line_input(name);
     if (!opened.ok()) {
         runtime_.fatal(opened.error(), at.location());
@@ -10,7 +10,7 @@ void LauncherFiles::open_listing(std::string_view name, Call at) {
     open_files_.listing = std::move(opened).value();
 }
 
-common::Text LauncherFiles::read_line(std::size_t columns_kept, Call at) {
+common::Text LauncherFiles::read_line(std::size_t columns_kept, common::CallSite at) {
     auto line = open_files_.listing->read_line(columns_kept);
     if (!line.ok()) {
         runtime_.fatal(line.error(), at.location());
@@ -18,7 +18,7 @@ common::Text LauncherFiles::read_line(std::size_t columns_kept, Call at) {
     return std::move(line).value();
 }
 
-bool LauncherFiles::end_of_listing(Call at) {
+bool LauncherFiles::end_of_listing(common::CallSite at) {
     const auto at_end = open_files_.listing->at_end();
     if (!at_end.ok()) {
         runtime_.fatal(at_end.error(), at.location());
@@ -26,7 +26,8 @@ bool LauncherFiles::end_of_listing(Call at) {
     return at_end.value();
 }
 
-void LauncherFiles::open_state_file(std::string_view name, std::size_t record_bytes, Call at) {
+void LauncherFiles::open_state_file(std::string_view name, std::size_t record_bytes,
+                                    common::CallSite at) {
     auto opened = files_.open_for_random_access(name, record_bytes);
     if (!opened.ok()) {
         runtime_.fatal(opened.error(), at.location());
@@ -34,7 +35,7 @@ void LauncherFiles::open_state_file(std::string_view name, std::size_t record_by
     open_files_.state_file = std::move(opened).value();
 }
 
-common::Integer LauncherFiles::read_integer(int record, Call at) {
+common::Integer LauncherFiles::read_integer(int record, common::CallSite at) {
     const auto value = open_files_.state_file->read_integer(record);
     if (!value.ok()) {
         runtime_.fatal(value.error(), at.location());
@@ -42,7 +43,7 @@ common::Integer LauncherFiles::read_integer(int record, Call at) {
     return value.value();
 }
 
-void LauncherFiles::delete_file(std::string_view name, Call at) {
+void LauncherFiles::delete_file(std::string_view name, common::CallSite at) {
     if (const platform::dos::Failure failure = files_.delete_file(name)) {
         runtime_.fatal(*failure, at.location());
     }

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/failure_location.hpp"
 #include "common/runtime.hpp"
 #include "common/text.hpp"
-#include "launcher/call.hpp"
 #include "launcher/open_file_table.hpp"
 #include "platform/dos/dos_files.hpp"
 
@@ -21,16 +21,18 @@ class LauncherFiles {
                   OpenFileTable& open_files)
         : runtime_(runtime), files_(files), open_files_(open_files) {}
 
-    void open_listing(std::string_view name, Call at = Call::here());
-    common::Text read_line(std::size_t columns_kept, Call at = Call::here());
-    bool end_of_listing(Call at = Call::here());
+    void open_listing(std::string_view name, common::CallSite at = common::CallSite::here());
+    common::Text read_line(std::size_t columns_kept,
+                           common::CallSite at = common::CallSite::here());
+    bool end_of_listing(common::CallSite at = common::CallSite::here());
     void close_listing() { open_files_.listing.reset(); }
 
-    void open_state_file(std::string_view name, std::size_t record_bytes, Call at = Call::here());
-    common::Integer read_integer(int record, Call at = Call::here());
+    void open_state_file(std::string_view name, std::size_t record_bytes,
+                         common::CallSite at = common::CallSite::here());
+    common::Integer read_integer(int record, common::CallSite at = common::CallSite::here());
     void close_state_file() { open_files_.state_file.reset(); }
 
-    void delete_file(std::string_view name, Call at = Call::here());
+    void delete_file(std::string_view name, common::CallSite at = common::CallSite::here());
 
   private:
     common::Runtime& runtime_;

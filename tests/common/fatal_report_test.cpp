@@ -66,6 +66,10 @@ common::FailureLocation location_seen_by(
     return at;
 }
 
+common::CallSite call_seen_by(common::CallSite at = common::CallSite::here()) {
+    return at;
+}
+
 TEST(FailureLocation, NamesTheFileAndLineOfTheCall) {
     const auto first = common::FailureLocation::here();
     const auto second = common::FailureLocation::here();
@@ -74,6 +78,10 @@ TEST(FailureLocation, NamesTheFileAndLineOfTheCall) {
     // Through an operation's default argument, still the line of the program's call.
     const auto through_operation = location_seen_by();
     EXPECT_EQ(through_operation.offset, first.offset + 5);
+    // A call site taken the same way gives the same location once it is needed.
+    const auto call_site = call_seen_by().location();
+    EXPECT_EQ(call_site.segment, first.segment);
+    EXPECT_EQ(call_site.offset, first.offset + 8);
     // Folders do not change the file's code; the file's own name does.
     EXPECT_EQ(common::source_file_code("/a/b/flow.cpp"), common::source_file_code("flow.cpp"));
     EXPECT_NE(common::source_file_code("flow.cpp"), common::source_file_code("scan.cpp"));
