@@ -141,9 +141,7 @@ std::optional<std::string> interpreter_host_path(std::string_view interpreter_pa
     return std::nullopt;
 }
 
-LinuxProcessControl::LinuxProcessControl(const LinuxProcess& process,
-                                         std::span<char* const> arguments)
-    : process_(process) {
+LinuxProcessControl::LinuxProcessControl(std::span<char* const> arguments) {
     for (std::size_t i = 1; i < arguments.size() && arguments[i] != nullptr; ++i) {
         arguments_.emplace_back(arguments[i]);
     }
@@ -197,8 +195,12 @@ InterpreterRun LinuxProcessControl::run_interpreter(std::string_view interpreter
     std::vector<char*> argv_pointers = pointers_to(argv);
     std::vector<char*> environment_pointers = pointers_to(environment);
 
+    // The run-time has handed its other signal changes back before this call, so
+    // the child inherits them as they were; only the two ignored while waiting
+    // must be set back for it.
     const InterruptsIgnored while_waiting;
-    sigset_t defaults = process_.signals_to_reset_in_child();
+    sigset_t defaults;
+    sigemptyset(&defaults);
     while_waiting.add_defaults_to(defaults);
     SpawnAttributes attributes;
     attributes.reset_to_default(defaults);

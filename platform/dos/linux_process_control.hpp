@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "platform/dos/process_control.hpp"
-#include "platform/runtime/linux_process.hpp"
 
 namespace platform::dos {
 
 class LinuxProcessControl final : public ProcessControl {
   public:
     // `arguments` is the launcher's own argv; a started program gets argv[1..].
-    LinuxProcessControl(const LinuxProcess& process, std::span<char* const> arguments);
+    explicit LinuxProcessControl(std::span<char* const> arguments);
 
     std::vector<common::Text> environment() override;
     std::optional<common::Text> current_directory(char drive) override;
@@ -37,7 +36,6 @@ class LinuxProcessControl final : public ProcessControl {
         std::string host;
     };
 
-    const LinuxProcess& process_;
     std::vector<std::string> arguments_;
     std::optional<CurrentDirectory> current_;
 };

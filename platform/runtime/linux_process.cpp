@@ -79,19 +79,4 @@ void LinuxProcess::exit(int status) {
     _exit(status);
 }
 
-sigset_t LinuxProcess::signals_to_reset_in_child() const {
-    sigset_t signals;
-    sigemptyset(&signals);
-    const auto add_if_default = [&signals](int signal_number, const Saved& saved) {
-        if (saved.recorded && saved.action.sa_handler == SIG_DFL) {
-            sigaddset(&signals, signal_number);
-        }
-    };
-    add_if_default(SIGPIPE, broken_pipe_);
-    add_if_default(SIGFPE, trap_);
-    add_if_default(SIGINT, interrupt_);
-    add_if_default(SIGQUIT, quit_);
-    return signals;
-}
-
 }  // namespace platform

@@ -22,11 +22,6 @@ class LinuxProcess final : public Process {
     void restore_break_checking() override;
     [[noreturn]] void exit(int status) override;
 
-    // The signals whose disposition this run has changed from the default the
-    // process started with. A child started while they are changed gets them
-    // reset to the default (ignored signals would survive its exec).
-    [[nodiscard]] sigset_t signals_to_reset_in_child() const;
-
   private:
     struct Saved {
         bool recorded = false;

@@ -13,8 +13,7 @@
 int main(int argc, char** argv) {
     platform::TerminalConsole console;
     platform::LinuxProcess process;
-    platform::dos::LinuxProcessControl system(process,
-                                              std::span(argv, static_cast<std::size_t>(argc)));
+    platform::dos::LinuxProcessControl system(std::span(argv, static_cast<std::size_t>(argc)));
     launcher::OpenFileTable open_files;
     common::Runtime runtime(common::kaldover_module_name, {console, process, &open_files});
     runtime.start_up();
