@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,21 +18,7 @@
 #include "common/runtime.hpp"
 #include "platform/runtime/linux_process.hpp"
 #include "platform/runtime/terminal_console.hpp"
-
-namespace {
-
-std::string ignored_signals() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigIgn:", 0) == 0) {
-            return line.substr(7);
-        }
-    }
-    return "?";
-}
-
-}  // namespace
+#include "tests/support/ignored_signals.hpp"
 
 int main(int argc, char** argv) {
     platform::TerminalConsole console;
@@ -57,9 +42,9 @@ int main(int argc, char** argv) {
         console.write(std::to_string(1000 / value));
     }
     if (mode == "signals") {
-        console.write("during " + ignored_signals() + "\n");
+        console.write("during " + test_support::ignored_signal_mask() + "\n");
         runtime.clean_up();
-        console.write("after " + ignored_signals() + "\n");
+        console.write("after " + test_support::ignored_signal_mask() + "\n");
     }
     runtime.end_of_run();
 }

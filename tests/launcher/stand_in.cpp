@@ -16,18 +16,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "tests/support/ignored_signals.hpp"
 
-std::string ignored_signals() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigIgn:\t", 0) == 0) {
-            return line.substr(8);
-        }
-    }
-    return "?";
-}
+namespace {
 
 void add_descriptors(std::ostringstream& record) {
     DIR* fds = ::opendir("/proc/self/fd");
@@ -68,7 +59,7 @@ int main(int argc, char** argv) {
             record << "env=[" << *entry << "]\n";
         }
         record << "cwd=" << std::filesystem::current_path().string() << "\n";
-        record << "ignored=" << ignored_signals() << "\n";
+        record << "ignored=" << test_support::ignored_signal_mask() << "\n";
         add_descriptors(record);
     }
     if (const char* file = std::getenv("STAND_IN_RECORD")) {
