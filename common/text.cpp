@@ -16,9 +16,7 @@ Text substring(std::string_view text, int start, int length) {
 Text upper_case(std::string_view text) {
     Text result(text);
     for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - ('a' - 'A'));
-        }
+        c = upper_case_byte(c);
     }
     return result;
 }

@@ -20,6 +20,17 @@ Text substring(std::string_view text, int start, int length);
 // are left as they are, whatever the host's locale says.
 Text upper_case(std::string_view text);
 
+// The same rules for one byte, and its reverse.
+constexpr char upper_case_byte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+constexpr char lower_case_byte(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+constexpr bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // An Integer as a file stores it: two bytes, low byte first.
 Integer integer_from_bytes(std::uint8_t low, std::uint8_t high);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/text.hpp"
+
 namespace launcher {
 
 namespace {
@@ -13,10 +15,6 @@ using common::Text;
 constexpr std::string_view forbidden_characters = "*?\"+,:;<=>[]|";
 constexpr std::size_t base_limit = 8;
 constexpr std::size_t extension_limit = 3;
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
@@ -60,7 +58,7 @@ platform::dos::Result<Text> resolve_program_path(std::string_view file_name, cha
                                                  const CurrentDirectoryOf& current_directory) {
     char drive = current_drive;
     std::string_view name = file_name;
-    if (name.size() >= 2 && is_letter(name[0]) && name[1] == ':') {
+    if (name.size() >= 2 && common::is_ascii_letter(name[0]) && name[1] == ':') {
         drive = common::upper_case(name.substr(0, 1))[0];
         name.remove_prefix(2);
     }

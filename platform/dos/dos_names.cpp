@@ -18,21 +18,13 @@ constexpr std::size_t most_alias_digits = 7;  // "~" and 7 digits fill the base
 
 constexpr std::string_view special_name_characters = "!#$%&'()-@^_`{}~";
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 bool all_name_characters(std::string_view text) {
     return std::all_of(text.begin(), text.end(), is_name_character);
 }
 
 bool all_name_characters_once_upper(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
-                       [](char c) { return is_name_character(upper(c)); });
+                       [](char c) { return is_name_character(common::upper_case_byte(c)); });
 }
 
 // What an alias is built from: the host name without leading dots, its base with
@@ -49,7 +41,8 @@ void append_alias_characters(std::string& out, std::string_view part, std::size_
             break;
         }
         if (c != ' ' && c != '.') {
-            out += is_name_character(upper(c)) ? upper(c) : '_';
+            const char upper = common::upper_case_byte(c);
+            out += is_name_character(upper) ? upper : '_';
         }
     }
 }
@@ -135,9 +128,9 @@ class AliasGiver {
 bool in_name_order(std::string_view a, std::string_view b) {
     const std::size_t common_length = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common_length; ++i) {
-        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) {
-            return static_cast<unsigned char>(upper(a[i])) <
-                   static_cast<unsigned char>(upper(b[i]));
+        if (a[i] != b[i] && common::upper_case_byte(a[i]) != common::upper_case_byte(b[i])) {
+            return static_cast<unsigned char>(common::upper_case_byte(a[i])) <
+                   static_cast<unsigned char>(common::upper_case_byte(b[i]));
         }
     }
     if (a.size() != b.size()) {
@@ -213,7 +206,7 @@ std::optional<std::string> normal_dos_name(std::string_view name) {
 
 std::string host_name_for(std::string_view dos_name) {
     std::string host(dos_name);
-    std::transform(host.begin(), host.end(), host.begin(), lower);
+    std::transform(host.begin(), host.end(), host.begin(), common::lower_case_byte);
     return host;
 }
 
@@ -299,7 +292,7 @@ std::string case_variant(std::string_view dos_name, std::size_t index) {
         if (c >= 'A' && c <= 'Z') {
             --letters_left;
             if (((index >> letters_left) & 1U) != 0) {
-                c = lower(c);
+                c = common::lower_case_byte(c);
             }
         }
     }

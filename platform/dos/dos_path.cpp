@@ -6,6 +6,7 @@
 #include <span>
 #include <system_error>
 
+#include "common/text.hpp"
 #include "platform/dos/dos_names.hpp"
 #include "platform/dos/host_directory.hpp"
 #include "platform/dos/system_errors.hpp"
@@ -16,14 +17,6 @@ namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
 std::vector<std::string> host_components(std::string_view host_path) {
@@ -94,8 +87,8 @@ Result<std::string> walk(const DosPath& path, std::size_t count) {
 
 DosPath split_dos_path(std::string_view path) {
     DosPath split;
-    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') {
-        split.drive = upper(path[0]);
+    if (path.size() >= 2 && common::is_ascii_letter(path[0]) && path[1] == ':') {
+        split.drive = common::upper_case_byte(path[0]);
         path.remove_prefix(2);
     }
     split.from_root = !path.empty() && is_separator(path[0]);
@@ -117,7 +110,7 @@ DosPath split_dos_path(std::string_view path) {
 }
 
 bool is_dos_form(std::string_view path) {
-    return (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') ||
+    return (path.size() >= 2 && common::is_ascii_letter(path[0]) && path[1] == ':') ||
            (!path.empty() && path[0] == '\\');
 }
 
