@@ -90,13 +90,10 @@ void Runtime::end_of_run() {
 void Runtime::run_end_sequence() {
     if (!ending_) {
         ending_ = true;
-        if (services_.open_files != nullptr) {
-            services_.open_files->close_all();
-        }
+        close_open_files();
         closing_key_wait();
         put_display_back();
-        services_.process.restore_break_checking();
-        services_.process.restore_handlers();
+        hand_back();
     }
     services_.process.exit(error_number_ == ErrorNumber::none ? normal_exit_status
                                                               : failure_exit_status);
@@ -104,12 +101,9 @@ void Runtime::run_end_sequence() {
 }
 
 void Runtime::clean_up() {
-    if (services_.open_files != nullptr) {
-        services_.open_files->close_all();
-    }
+    close_open_files();
     put_display_back();
-    services_.process.restore_break_checking();
-    services_.process.restore_handlers();
+    hand_back();
 }
 
 void Runtime::hand_back() {
@@ -121,6 +115,12 @@ void Runtime::take_back() {
     services_.process.ignore_broken_pipe();
     services_.process.install_handlers(&on_processor_trap);
     services_.process.switch_break_checking_off();
+}
+
+void Runtime::close_open_files() {
+    if (services_.open_files != nullptr) {
+        services_.open_files->close_all();
+    }
 }
 
 void Runtime::closing_key_wait() {

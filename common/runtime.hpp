@@ -63,6 +63,7 @@ class Runtime {
   private:
     [[noreturn]] void end_start_up(std::string_view message);
     [[noreturn]] void run_end_sequence();
+    void close_open_files();
     void closing_key_wait();
     void put_display_back();
 
