@@ -128,6 +128,21 @@ class StarsInWindow : public ::testing::Test {
         return false;
     }
 
+    // stars on the console of a pseudo-terminal, the terminal's settings read
+    // before it is let go, and its window looked for.
+    struct WindowRun {
+        std::unique_ptr<test_support::PtySession> stars;
+        termios before{};
+        std::optional<std::string> window;
+    };
+    WindowRun start_in_window(const Sandbox& s) const {
+        WindowRun run{stars_on_console(s, server->display())};
+        run.before = run.stars->terminal_settings();
+        run.stars->write("go\n");
+        run.window = stars_test::find_window(*server, run.stars->pid(), 15s);
+        return run;
+    }
+
     std::unique_ptr<stars_test::XvfbServer> server;
 };
 
@@ -148,10 +163,7 @@ TEST_F(StarsInWindow, StandardInputAFile) {
 
 TEST_F(StarsInWindow, WindowClosedAtOnce) {
     Sandbox s;
-    auto stars = stars_on_console(s, server->display());
-    const termios before = stars->terminal_settings();
-    stars->write("go\n");
-    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 15s);
+    const auto [stars, before, window] = start_in_window(s);
     ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
     ASSERT_TRUE(
         stars_test::shell_output(close_window_program + " " + *window, server->environment(), 10s));
@@ -168,10 +180,7 @@ TEST_F(StarsInWindow, WindowClosedAtOnce) {
 // and the window goes with the process's connection to the display.
 TEST_F(StarsInWindow, InterruptsIgnoredAndSigtermEndsTheRunCleanly) {
     Sandbox s;
-    auto stars = stars_on_console(s, server->display());
-    const termios before = stars->terminal_settings();
-    stars->write("go\n");
-    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 15s);
+    const auto [stars, before, window] = start_in_window(s);
     ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
     stars->send_signal(SIGINT);
     stars->send_signal(SIGQUIT);
