@@ -1,7 +1,7 @@
 #include "platform/dos/dos_names.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -140,8 +140,13 @@ bool in_name_order(std::string_view a, std::string_view b) {
 }
 
 void sort_in_name_order(std::vector<std::string>& host_names) {
-    std::sort(host_names.begin(), host_names.end(),
-              [](const std::string& a, const std::string& b) { return in_name_order(a, b); });
+    const std::vector<std::size_t> order = name_order(host_names);
+    std::vector<std::string> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(host_names[i]));
+    }
+    host_names = std::move(sorted);
 }
 
 std::vector<std::size_t> name_order(std::span<const std::string> host_names) {
@@ -153,9 +158,7 @@ std::vector<std::size_t> name_order(std::span<const std::string> host_names) {
         upper_names.push_back(common::upper_case(name));
     }
     std::vector<std::size_t> order(host_names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
+    std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const int by_upper = upper_names[a].compare(upper_names[b]);
         if (by_upper != 0) {
