@@ -39,13 +39,13 @@ std::vector<Text> components_of(std::string_view path) {
     return components;
 }
 
-// A component cut to 8 and 3 characters; nothing for a second dot.
+// A component cut to 8 and 3 characters; nothing for a second dot or an empty base.
 std::optional<Text> cut_component(const Text& component) {
     const std::size_t dot = component.find('.');
     if (dot == Text::npos) {
         return component.substr(0, base_limit);
     }
-    if (component.find('.', dot + 1) != Text::npos) {
+    if (dot == 0 || component.find('.', dot + 1) != Text::npos) {
         return std::nullopt;
     }
     return component.substr(0, std::min(dot, base_limit)) + "." +
@@ -78,7 +78,13 @@ platform::dos::Result<Text> resolve_program_path(std::string_view file_name, cha
     if (has_forbidden_character(name)) {
         return ErrorNumber::bad_file_name;
     }
-    for (Text& component : components_of(common::upper_case(name))) {
+    std::vector<Text> named = components_of(common::upper_case(name));
+    // "." or ".." last names a directory, not a program file: resolved, it would
+    // make the directory's own name the program's ("." in C:\WORK, C:\WORK.EXE).
+    if (named.back() == "." || named.back() == "..") {
+        return ErrorNumber::bad_file_name;
+    }
+    for (Text& component : named) {
         written.push_back(std::move(component));
     }
     std::vector<Text> components;

@@ -21,7 +21,8 @@ inline constexpr std::size_t program_path_limit = 128;
 // "data01.exe" in C:\WORK gives "C:\WORK\DATA01.EXE". Fails with 68 when the
 // current directory is needed and cannot be read; with 64 for "*" or "?", a
 // character below 32, a double quote or one of +,:;<=>[]|, an empty component,
-// a second "." in one component, ".." above the root, or a path over 128
+// a component with an empty base (".EXE"), a second "." in one component, ".."
+// above the root, "." or ".." as the last component, or a path over 128
 // characters. A base longer than 8 characters, or an extension longer than 3,
 // is cut as DOS cuts it.
 platform::dos::Result<common::Text> resolve_program_path(

@@ -64,6 +64,16 @@ TEST(ProgramPath, BadFileNames) {
     }
 }
 
+// "." in C:\WORK must not turn into C:\WORK.EXE, a file in the parent; a
+// component of only an extension names nothing.
+TEST(ProgramPath, ADirectoryOrAnEmptyBaseNamesNoProgram) {
+    const std::string names[] = {".",     "..",   "c:.",          "x\\.",
+                                 "x\\..", ".exe", ".exe\\data01", "x\\.e"};
+    for (const std::string& name : names) {
+        EXPECT_EQ(resolve(name).error, ErrorNumber::bad_file_name) << name;
+    }
+}
+
 TEST(ProgramPath, At128CharactersWithTheExtensionAddedAndNoFurther) {
     // "C:" and 15 times "\ABCDEFG" are 122 characters; "\A.EXE" makes 128.
     std::string directory;
