@@ -50,6 +50,9 @@ void HandOver::program_start(std::string_view file_name, common::CallSite at) {
     runtime_.clean_up();
     const platform::dos::LoadFailure failure = system_.load_program(program.value());
     const LoadFailureEnd end = load_failure_end(failure);
+    // The release gave the program SIGPIPE as it was at start; the message of a
+    // failed load must not kill the process instead of ending it with its code.
+    process_.ignore_broken_pipe();
     console_.write(end.message);
     process_.exit(end.exit_code);
     std::abort();  // exit never returns; the compiler cannot see that through the interface

@@ -119,6 +119,8 @@ TEST(ProgramStart, FailuresBeforeTheReleaseAreFatalErrorsWithTheLauncherIntact) 
         {"missing", "data03.exe", "WORK", ErrorNumber::file_not_found},
         {"wildcard", "data0?.exe", "WORK", ErrorNumber::bad_file_name},
         {"directory unreadable", "data01.exe", std::nullopt, ErrorNumber::device_unavailable},
+        {"\".\" names the directory, no program", ".", "WORK", ErrorNumber::bad_file_name},
+        {"an empty base", ".exe", "WORK", ErrorNumber::bad_file_name},
     };
     for (const Case& c : cases) {
         LauncherFixture f;
@@ -158,7 +160,14 @@ TEST(ProgramStart, ALoadThatFailsAfterTheReleaseEndsWithItsOwnCode) {
         EXPECT_EQ(run.exit_status, c.exit_code) << c.output;
         EXPECT_EQ(run.output, c.output);
         EXPECT_LT(f.position_of("restore break"), f.position_of("load C:\\WORK\\DATA01.EXE"));
-        EXPECT_LT(f.position_of("load C:\\WORK\\DATA01.EXE"), f.journal.size());
+        // The release put SIGPIPE back as it was; the message is written with it
+        // ignored again, so that a closed pipe loses the text and not the code.
+        const auto load = f.journal.begin() + f.position_of("load C:\\WORK\\DATA01.EXE");
+        ASSERT_NE(load, f.journal.end());
+        const Journal after_load(load + 1, f.journal.end());
+        EXPECT_EQ(after_load,
+                  (Journal{"ignore pipe", "write", "exit " + std::to_string(c.exit_code)}))
+            << c.output;
     }
 }
 
