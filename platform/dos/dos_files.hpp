@@ -43,7 +43,9 @@ class DosFiles {
   public:
     virtual ~DosFiles() = default;
 
-    // Opens a file for reading from its first byte. Missing: error 53.
+    // Opens a file for reading from its first byte. Missing: error 53. Only a
+    // regular file of the directory itself is read: a symbolic link (whatever it
+    // points to), a directory, FIFO, socket or device is refused with 75.
     virtual Result<std::unique_ptr<LineInput>> open_for_line_input(std::string_view name) = 0;
 
     // Opens a file in records of `record_bytes` bytes, asking for read and write
@@ -51,7 +53,8 @@ class DosFiles {
     virtual Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
         std::string_view name, std::size_t record_bytes) = 0;
 
-    // Removes a file. Missing: 53; removal refused: 75.
+    // Removes a file. Missing: 53; removal refused: 75, also for a read-only file
+    // (no write permission for its owner), which stays.
     virtual Failure delete_file(std::string_view name) = 0;
 };
 

@@ -83,9 +83,9 @@ Result<std::optional<std::string>> find(std::string_view name) {
     return look_up(current_directory, *dos_name);
 }
 
-bool is_directory(int fd) {
+bool is_regular_file(int fd) {
     struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // A file opened while a standard handle is closed would take that handle's
@@ -156,13 +156,25 @@ Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::strin
     if (!host_name.value()) {
         return ErrorNumber::file_not_found;
     }
-    // Not blocking on the open, so that a FIFO of that name cannot hang the run.
-    Descriptor fd(above_standard_handles(
-        ::open(host_name.value()->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
-    if (!fd.is_open()) {
+    // What is read decides which program starts, so it must be the directory's
+    // own file: never a link's target (a foreign file, or a device that never
+    // ends), and no FIFO, socket or device. The entry is examined before the
+    // open, since opening a socket or a device fails in ways of its own, and the
+    // file opened is examined again in case the entry was swapped meanwhile.
+    struct stat entry {};
+    if (::lstat(host_name.value()->c_str(), &entry) != 0) {
         return open_failure(errno);
     }
-    if (is_directory(fd.get())) {
+    if (!S_ISREG(entry.st_mode)) {
+        return ErrorNumber::path_file_access_error;
+    }
+    // Not blocking on the open, so that a FIFO put there meanwhile cannot hang the run.
+    Descriptor fd(above_standard_handles(::open(
+        host_name.value()->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
+    if (!fd.is_open()) {
+        return errno == ELOOP ? ErrorNumber::path_file_access_error : open_failure(errno);
+    }
+    if (!is_regular_file(fd.get())) {
         return ErrorNumber::path_file_access_error;
     }
     ::fcntl(fd.get(), F_SETFL, 0);
@@ -204,6 +216,13 @@ Failure PosixDosFiles::delete_file(std::string_view name) {
     }
     if (!host_name.value()) {
         return ErrorNumber::file_not_found;
+    }
+    // A file without write permission for its owner bears the DOS read-only
+    // attribute, and DOS refuses to remove it, whoever asks (root included). A
+    // link's own mode always allows writing: removing a link is allowed.
+    struct stat entry {};
+    if (::lstat(host_name.value()->c_str(), &entry) == 0 && (entry.st_mode & S_IWUSR) == 0) {
+        return ErrorNumber::path_file_access_error;
     }
     if (::unlink(host_name.value()->c_str()) == 0) {
         return std::nullopt;

@@ -1,7 +1,8 @@
 // The DOS files of dos_files.hpp on the host: names are looked up by their 8.3
-// names in the working directory, every file is opened close-on-exec, and a file
-// is created under the lower-case form of its name without following a symbolic
-// link.
+// names in the working directory, every file is opened close-on-exec, a file is
+// created under the lower-case form of its name without following a symbolic
+// link, line input reads only a regular file that is no link, and a file
+// without its owner's write permission (read-only) is never removed.
 #pragma once
 
 #include "platform/dos/dos_files.hpp"

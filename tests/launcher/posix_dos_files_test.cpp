@@ -1,13 +1,18 @@
 // The programs' files on a real directory: names found by their 8.3 names, the
-// state file created without following a link, records read with missing bytes
-// as zero, and the errors of a delete.
+// listing read only from a regular file, the state file created without
+// following a link, records read with missing bytes as zero, and the errors of a
+// delete.
 #include "platform/dos/posix_dos_files.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "temp_directory.hpp"
 
@@ -31,6 +36,52 @@ TEST(PosixDosFiles, LineInputFindsTheFileByItsDosName) {
     std::filesystem::create_directory(dir / "listing");
     EXPECT_EQ(files.open_for_line_input("listing").error(), ErrorNumber::path_file_access_error);
     EXPECT_EQ(files.open_for_line_input("a*b").error(), ErrorNumber::bad_file_name);
+}
+
+// The listing decides which program starts: only the directory's own regular
+// file is read, never what a link points to (a foreign file, or /dev/zero that
+// never ends), nor a FIFO or a socket.
+TEST(PosixDosFiles, LineInputReadsOnlyARegularFileNotThroughALink) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDirectory&)> make_temp;
+    };
+    const Case cases[] = {
+        {"a link to a regular file",
+         [](const TempDirectory& d) {
+             d.write("foreign", "KALDOVER SWP\r\n");
+             std::filesystem::create_symlink(d / "foreign", d / "temp");
+         }},
+        {"a link to /dev/zero",
+         [](const TempDirectory& d) { std::filesystem::create_symlink("/dev/zero", d / "temp"); }},
+        {"a link to a directory",
+         [](const TempDirectory& d) { std::filesystem::create_symlink(d.path(), d / "temp"); }},
+        {"a FIFO",
+         [](const TempDirectory& d) { ASSERT_EQ(::mkfifo((d / "temp").c_str(), 0600), 0); }},
+        {"a socket",
+         [](const TempDirectory& d) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = d / "temp";
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             path.copy(address.sun_path, path.size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDirectory dir;
+        const WorkingDirectory inside(dir.path());
+        c.make_temp(dir);
+        const std::set<std::string> before = dir.entries();
+        platform::dos::PosixDosFiles files;
+        const auto opened = files.open_for_line_input("temp.");
+        EXPECT_EQ(opened.ok() ? ErrorNumber::none : opened.error(),
+                  ErrorNumber::path_file_access_error)
+            << c.name;
+        EXPECT_EQ(dir.entries(), before) << c.name;
+    }
 }
 
 TEST(PosixDosFiles, RandomAccessReadsRecordsAndNeverWrites) {
@@ -85,6 +136,37 @@ TEST(PosixDosFiles, DeleteByName) {
     EXPECT_FALSE(dir.has("temp"));
     std::filesystem::create_directory(dir / "temp");
     EXPECT_EQ(files.delete_file("temp."), ErrorNumber::path_file_access_error);
+}
+
+// The DOS read-only attribute is the owner's write bit; removing such a file is
+// refused for everyone, root included (these tests may run as root), and the
+// file stays. A link is removed, whatever it points to.
+TEST(PosixDosFiles, DeleteRefusesAReadOnlyFile) {
+    struct Case {
+        unsigned mode;
+        bool removed;
+    };
+    const Case cases[] = {{0444, false}, {0466, false}, {0000, false}, {0200, true}, {0644, true}};
+    for (const Case& c : cases) {
+        TempDirectory dir;
+        const WorkingDirectory inside(dir.path());
+        dir.write("temp", "stale");
+        std::filesystem::permissions(dir / "temp", std::filesystem::perms(c.mode));
+        platform::dos::PosixDosFiles files;
+        EXPECT_EQ(
+            files.delete_file("temp."),
+            c.removed ? std::nullopt : platform::dos::Failure(ErrorNumber::path_file_access_error))
+            << std::oct << c.mode;
+        EXPECT_EQ(dir.has("temp"), !c.removed) << std::oct << c.mode;
+    }
+    TempDirectory dir;
+    const WorkingDirectory inside(dir.path());
+    dir.write("target", "x");
+    std::filesystem::permissions(dir / "target", std::filesystem::perms(0444));
+    std::filesystem::create_symlink(dir / "target", dir / "temp");
+    platform::dos::PosixDosFiles files;
+    EXPECT_EQ(files.delete_file("temp."), std::nullopt);
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
 }
 
 TEST(PosixDosFiles, FilesAreOpenedCloseOnExec) {
