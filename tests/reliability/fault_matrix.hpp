@@ -272,6 +272,7 @@ struct Row {
     std::function<void(const Sandbox&)> also = {};  // further checks after the run
     std::string program = test_support::kaldover_program;
     std::vector<std::string> arguments = {};
+    OutputTo output = OutputTo::pipe;  // standard output and error of the run
 };
 
 // Every row ends well within this, on a slow machine too.
@@ -302,6 +303,7 @@ inline void check_row(const Row& row) {
     const RunResult result = test_support::run_program({.argv = with_errors_in_output(argv),
                                                         .environment = environment,
                                                         .working_directory = sandbox.work(),
+                                                        .output = row.output,
                                                         .timeout = row_time_bound});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     expect_outcome(result, row.want, row.name);
