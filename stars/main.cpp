@@ -17,12 +17,14 @@ int main() {
     common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
     runtime.start_up();
 
-    // With standard input the console the keys are the window's; otherwise
-    // they are the bytes of standard input.
+    // The keys are the bytes of standard input when it is redirected, otherwise
+    // the window's. This is not the console test of the run-time: /dev/null is
+    // not the console, yet its keys are the window's.
     platform::WindowKeyboard window_keys(display);
     platform::StandardInputKeyboard input_keys(display);
-    platform::Keyboard& keyboard =
-        runtime.input_is_console() ? static_cast<platform::Keyboard&>(window_keys) : input_keys;
+    platform::Keyboard& keyboard = platform::keys_from_standard_input()
+                                       ? static_cast<platform::Keyboard&>(input_keys)
+                                       : window_keys;
     platform::SystemClock clock;
     stars::SeededRandomSource random;
 
