@@ -3,6 +3,7 @@
 #include "common/fatal_report.hpp"
 #include "common/runtime.hpp"
 #include "platform/runtime/linux_process.hpp"
+#include "platform/runtime/standard_handles.hpp"
 #include "platform/runtime/terminal_console.hpp"
 #include "platform/screen/time_of_day.hpp"
 #include "platform/screen/window_display.hpp"
@@ -11,6 +12,11 @@
 #include "stars/stars_program.hpp"
 
 int main() {
+    // Before the display connection is opened: on a closed standard input it
+    // would be read as the keyboard, on a closed standard error it would receive
+    // the window library's messages.
+    platform::fill_closed_standard_handles();
+
     platform::TerminalConsole console;
     platform::LinuxProcess process;
     platform::WindowDisplay display;
