@@ -3,6 +3,7 @@
 #include "common/fatal_report.hpp"
 #include "common/runtime.hpp"
 #include "platform/runtime/linux_process.hpp"
+#include "platform/runtime/standard_handles.hpp"
 #include "platform/runtime/terminal_console.hpp"
 #include "platform/screen/time_of_day.hpp"
 #include "platform/screen/window_display.hpp"
@@ -11,18 +12,25 @@
 #include "stars/stars_program.hpp"
 
 int main() {
+    // Before the display connection is opened: on a closed standard input it
+    // would be read as the keyboard, on a closed standard error it would receive
+    // the window library's messages.
+    platform::fill_closed_standard_handles();
+
     platform::TerminalConsole console;
     platform::LinuxProcess process;
     platform::WindowDisplay display;
     common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
     runtime.start_up();
 
-    // With standard input the console the keys are the window's; otherwise
-    // they are the bytes of standard input.
+    // The keys are the bytes of standard input when it is redirected, otherwise
+    // the window's. This is not the console test of the run-time: /dev/null is
+    // not the console, yet its keys are the window's.
     platform::WindowKeyboard window_keys(display);
     platform::StandardInputKeyboard input_keys(display);
-    platform::Keyboard& keyboard =
-        runtime.input_is_console() ? static_cast<platform::Keyboard&>(window_keys) : input_keys;
+    platform::Keyboard& keyboard = platform::keys_from_standard_input()
+                                       ? static_cast<platform::Keyboard&>(input_keys)
+                                       : window_keys;
     platform::SystemClock clock;
     stars::SeededRandomSource random;
 

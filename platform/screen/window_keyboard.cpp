@@ -1,10 +1,19 @@
 #include "platform/screen/window_keyboard.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace platform {
+
+bool keys_from_standard_input() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0) {
+        return false;
+    }
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISREG(status.st_mode);
+}
 
 KeyPoll WindowKeyboard::poll_key() {
     display_.charge_key_poll();

@@ -4,8 +4,13 @@
 #include <string>
 
 #include "platform/dos/doscmd/interpreter.hpp"
+#include "platform/runtime/standard_handles.hpp"
 
 int main(int argc, char** argv) {
+    // Before the redirection file or the directory of DIR is opened: on a closed
+    // standard error a redirection file would receive the messages.
+    platform::fill_closed_standard_handles();
+
     std::string argument_text;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {
