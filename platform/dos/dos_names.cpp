@@ -249,6 +249,11 @@ std::vector<std::string> assign_dos_names(std::span<const std::string> sorted_ho
     return assign_dos_names(views);
 }
 
+std::string first_alias(std::string_view host_name) {
+    const std::unordered_set<std::string_view> no_plain_names;
+    return AliasGiver(no_plain_names).alias_for(host_name);
+}
+
 std::optional<std::string> host_name_bearing(std::span<const std::string> host_names,
                                              std::string_view dos_name) {
     // A plain name belongs to the first of its holders in name order; no alias can

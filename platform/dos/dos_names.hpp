@@ -51,6 +51,10 @@ std::vector<std::size_t> name_order(std::span<const std::string> host_names);
 std::vector<std::string> assign_dos_names(std::span<const std::string_view> sorted_host_names);
 std::vector<std::string> assign_dos_names(std::span<const std::string> sorted_host_names);
 
+// The alias of `host_name` when no other entry takes one of its numbers: its
+// first alias, "~1". It stands for an entry whose siblings cannot be listed.
+std::string first_alias(std::string_view host_name);
+
 // The host name among `host_names` (in any order) whose 8.3 name is the normal DOS
 // name `dos_name`, or nothing.
 std::optional<std::string> host_name_bearing(std::span<const std::string> host_names,

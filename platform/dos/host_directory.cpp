@@ -172,7 +172,8 @@ Result<std::string> dos_name_of(const std::string& directory, const std::string&
         }
     }
     if (!dir.listable) {
-        return open_failure(EACCES);
+        // Its siblings cannot be known, so neither can the number of its alias.
+        return first_alias(host_name);
     }
     Result<std::vector<std::string>> read = read_entry_names(dir.fd.get());
     if (!read.ok()) {

@@ -20,7 +20,8 @@ Result<std::vector<std::string>> read_entry_names(int directory_fd);
 // normal DOS name `dos_name`, or nothing when no entry bears it.
 Result<std::optional<std::string>> look_up(const std::string& directory, std::string_view dos_name);
 
-// The 8.3 name of the entry `host_name` of `directory`.
+// The 8.3 name of the entry `host_name` of `directory`. In a directory that can
+// be searched but not read, an entry that needs an alias gets its first one.
 Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name);
 
 // `directory` "/" `name`, without doubling the root's slash.

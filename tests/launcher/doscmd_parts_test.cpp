@@ -86,7 +86,10 @@ TEST(DoscmdListing, EntryLinesHaveTheNameInColumnsOneToEightAndTheExtensionInTen
         {{"TEMP", false, 0, midnight}, "TEMP                 0 01-02-00  12:30a\r\n"},
         {{".", true, 0, morning}, ".            <DIR>     06-01-24   9:05a\r\n"},
         {{"..", true, 0, morning}, "..           <DIR>     06-01-24   9:05a\r\n"},
+        // Over 10 digits the size widens its column; the date keeps its blank.
         {{"A.B", false, 12345678901, morning}, "A        B  12345678901 06-01-24   9:05a\r\n"},
+        {{"BIG.DAT", false, 107374182400, morning},
+         "BIG      DAT107374182400 06-01-24   9:05a\r\n"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -99,8 +102,27 @@ TEST(DoscmdListing, HeadingAndSummary) {
     EXPECT_EQ(doscmd::listing_heading("C:\\WORK", 0x1A2B3C4D),
               "\r\n Volume in drive C has no label\r\n Volume Serial Number is 1A2B-3C4D\r\n"
               " Directory of C:\\WORK\r\n\r\n");
-    EXPECT_EQ(doscmd::listing_summary(7, 123456, 987654321),
-              "        7 file(s)     123456 bytes\r\n                   987654321 bytes free\r\n");
+    struct Case {
+        std::size_t entries;
+        std::uint64_t file_bytes;
+        std::uint64_t bytes_free;
+        std::string want;
+    };
+    // Totals over 10 digits widen the field; a blank stays after "file(s)".
+    const Case cases[] = {
+        {7, 123456, 987654321,
+         "        7 file(s)     123456 bytes\r\n                   987654321 bytes free\r\n"},
+        {2, 1234567890, 0,
+         "        2 file(s) 1234567890 bytes\r\n                           0 bytes free\r\n"},
+        {2, 12345678901, 123456789012,
+         "        2 file(s) 12345678901 bytes\r\n                 123456789012 bytes free\r\n"},
+        {3, 1207885824000, 0,
+         "        3 file(s) 1207885824000 bytes\r\n                           0 bytes free\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doscmd::listing_summary(c.entries, c.file_bytes, c.bytes_free), c.want)
+            << c.file_bytes;
+    }
 }
 
 }  // namespace

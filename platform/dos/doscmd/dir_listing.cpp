@@ -88,8 +88,9 @@ std::string listing_summary(std::size_t entries_listed, std::uint64_t file_bytes
                             std::uint64_t bytes_free) {
     std::string out;
     append_number(out, entries_listed, count_width);
-    out += " file(s)";
-    append_number(out, file_bytes, total_width);
+    out += " file(s) ";
+    // The blank stays however many digits the bytes have.
+    append_number(out, file_bytes, total_width - 1);
     out += " bytes\r\n";
     out.append(count_width + 8, ' ');
     append_number(out, bytes_free, total_width);

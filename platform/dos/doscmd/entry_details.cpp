@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace doscmd {
 
@@ -41,18 +42,25 @@ EntryExamination::EntryExamination(int directory_fd, std::span<const std::string
     if (threads < 2) {
         return;  // examined by results() itself
     }
+    helpers_.reserve(threads);
     const std::size_t slice = (names.size() + threads - 1) / threads;
-    for (std::size_t first = 0; first < names.size(); first += slice) {
+    std::size_t first = 0;
+    for (; first < names.size(); first += slice) {
         const std::size_t count = std::min(slice, names.size() - first);
-        helpers_.emplace_back(examine, directory_fd, names.subspan(first, count),
-                              std::span(details_).subspan(first, count));
+        try {
+            helpers_.emplace_back(examine, directory_fd, names.subspan(first, count),
+                                  std::span(details_).subspan(first, count));
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit, a container's pids limit):
+            // results() examines the rest itself.
+            break;
+        }
     }
+    left_from_ = std::min(first, names.size());
 }
 
 std::vector<EntryDetails> EntryExamination::results() {
-    if (helpers_.empty()) {
-        examine(directory_fd_, names_, details_);
-    }
+    examine(directory_fd_, names_.subspan(left_from_), std::span(details_).subspan(left_from_));
     helpers_.clear();  // joins them before their results are handed out
     return std::move(details_);
 }

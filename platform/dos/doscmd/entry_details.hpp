@@ -4,6 +4,7 @@
 // names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,7 +24,8 @@ struct EntryDetails {
 // the link itself when it leads nowhere.
 EntryDetails details_of(int directory_fd, const std::string& name);
 
-// The details of all `names`, examined from construction on. `names` and the
+// The details of all `names`, examined from construction on by helper threads
+// as far as they can be started, the rest by results(). `names` and the
 // directory must stay as they are until results() has been asked.
 class EntryExamination {
   public:
@@ -39,6 +41,7 @@ class EntryExamination {
     int directory_fd_;
     std::span<const std::string> names_;
     std::vector<EntryDetails> details_;
+    std::size_t left_from_ = 0;  // the names from here on are examined by results()
     std::vector<std::jthread> helpers_;
 };
 

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/doscmd/command_line.hpp"
 #include "platform/dos/doscmd/dir_command.hpp"
+#include "platform/dos/doscmd/input_lines.hpp"
 #include "platform/dos/doscmd/output.hpp"
 
 namespace doscmd {
@@ -40,45 +39,6 @@ std::optional<platform::dos::Descriptor> open_redirection(const Redirection& red
     }
     return fd;
 }
-
-// The text of standard input, one command line at a time; a line ends at LF,
-// and a CR right before it is dropped.
-class InputLines {
-  public:
-    std::optional<std::string> next() {
-        std::string line;
-        while (true) {
-            if (next_ == filled_ && !fill()) {
-                return line.empty() ? std::nullopt : std::optional<std::string>(line);
-            }
-            const char c = buffer_[next_++];
-            if (c == '\n') {
-                if (!line.empty() && line.back() == '\r') {
-                    line.pop_back();
-                }
-                return line;
-            }
-            line += c;
-        }
-    }
-
-  private:
-    bool fill() {
-        while (true) {
-            const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            next_ = 0;
-            filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-            return filled_ > 0;
-        }
-    }
-
-    std::array<char, 4096> buffer_{};
-    std::size_t next_ = 0;
-    std::size_t filled_ = 0;
-};
 
 void show_prompt() {
     const platform::dos::Result<std::string> directory =
@@ -120,7 +80,7 @@ int run_interpreter(std::string_view argument_text) {
         return 0;
     }
     const bool on_terminal = ::isatty(STDIN_FILENO) == 1;
-    InputLines input;
+    InputLines input(STDIN_FILENO);
     while (true) {
         if (on_terminal) {
             show_prompt();
