@@ -161,15 +161,44 @@ Result<std::string> host_path_from(const std::string& host_directory,
     return walk_from(host_directory, split_dos_path(relative_dos_path).components);
 }
 
-Result<std::string> host_path_for_writing(std::string_view dos_path) {
+std::optional<DosDevice> device_named(std::string_view name) {
+    const std::optional<std::string> normal = normal_dos_name(name);
+    if (!normal) {
+        return std::nullopt;
+    }
+    const std::string_view base = std::string_view(*normal).substr(0, normal->find('.'));
+    if (base == "NUL") {
+        return DosDevice::null;
+    }
+    if (base == "CON") {
+        return DosDevice::console;
+    }
+    const bool numbered_port =
+        base.size() == 4 && ((base.starts_with("COM") && base[3] >= '1' && base[3] <= '4') ||
+                             (base.starts_with("LPT") && base[3] >= '1' && base[3] <= '3'));
+    if (base == "PRN" || base == "AUX" || numbered_port) {
+        return DosDevice::port;
+    }
+    return std::nullopt;
+}
+
+Result<WritePlace> place_for_writing(std::string_view dos_path) {
     const DosPath path = split_dos_path(dos_path);
     if (path.components.empty() || path.components.back() == "." ||
-        path.components.back() == "..") {
+        path.components.back() == ".." || is_separator(dos_path.back())) {
         return ErrorNumber::path_file_access_error;  // a directory is no file to write
     }
     const Result<std::string> directory = walk(path, path.components.size() - 1);
     if (!directory.ok()) {
         return directory.error();
+    }
+    if (const std::optional<DosDevice> device = device_named(path.components.back())) {
+        // A device is found in every directory, but only in a directory.
+        std::error_code error;
+        if (!std::filesystem::is_directory(directory.value(), error)) {
+            return ErrorNumber::file_not_found;
+        }
+        return WritePlace{device, {}};
     }
     const std::optional<std::string> name = normal_dos_name(path.components.back());
     if (!name) {
@@ -179,7 +208,9 @@ Result<std::string> host_path_for_writing(std::string_view dos_path) {
     if (!found.ok()) {
         return found.error();
     }
-    return join_host_path(directory.value(), found.value() ? *found.value() : host_name_for(*name));
+    return WritePlace{
+        std::nullopt,
+        join_host_path(directory.value(), found.value() ? *found.value() : host_name_for(*name))};
 }
 
 }  // namespace platform::dos

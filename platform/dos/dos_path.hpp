@@ -3,6 +3,7 @@
 // component by component through the 8.3 look-up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,26 @@ Result<std::string> host_path_of(std::string_view dos_path);
 Result<std::string> host_path_from(const std::string& host_directory,
                                    std::string_view relative_dos_path);
 
-// Where a file named by a DOS path is written: the entry that bears its name, or
-// the lower-case host name of a new file in the directory of the path.
-Result<std::string> host_path_for_writing(std::string_view dos_path);
+// The devices that a file name stands for in any directory and with any
+// extension: NUL (output discarded), CON (the console), and the printer and
+// serial ports PRN, AUX, COM1-COM4 and LPT1-LPT3, which this machine lacks.
+enum class DosDevice { null, console, port };
+
+// The device that the name `name` (one component, as written) stands for. Pure.
+std::optional<DosDevice> device_named(std::string_view name);
+
+// Where output to a DOS path goes: a device, or the host file `host_path`.
+struct WritePlace {
+    std::optional<DosDevice> device;
+    std::string host_path;  // when no device
+
+    friend bool operator==(const WritePlace&, const WritePlace&) = default;
+};
+
+// Where a file named by a DOS path is written: a device when its last component
+// names one (in a directory that exists), else the entry that bears its name or
+// the lower-case host name of a new file in the directory of the path. A path
+// that ends in a separator, ".", or ".." names a directory (75).
+Result<WritePlace> place_for_writing(std::string_view dos_path);
 
 }  // namespace platform::dos

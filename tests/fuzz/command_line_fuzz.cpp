@@ -61,7 +61,7 @@ void check_parse(std::string_view line) {
             "a redirection exactly when the line holds \">\"");
     if (parsed.output) {
         const std::string& target = parsed.output->target;
-        require(holds_no_sign(target) && slash_only_first(target), "the target is one word");
+        require(holds_no_sign(target), "the target is one word, a DOS path (\"/\" in it too)");
         const std::size_t last_sign = line.rfind('>');
         const std::size_t after = line.find_first_not_of(" \t", last_sign + 1);
         require(target == line.substr(std::min(after, line.size()), target.size()),
@@ -74,6 +74,7 @@ void check_parse(std::string_view line) {
         const platform::dos::DosPath path = platform::dos::split_dos_path(target);
         for (const std::string& component : path.components) {
             require(!component.empty(), "a path component of the target is never empty");
+            static_cast<void>(platform::dos::device_named(component));
         }
     }
     require(doscmd::parse_command_line(written_out(parsed)) == parsed,

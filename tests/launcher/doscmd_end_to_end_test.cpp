@@ -116,6 +116,65 @@ TEST(DoscmdEndToEnd, WithoutArgumentTextReadsCommandLinesUntilExit) {
     EXPECT_TRUE(l.dir.has("three.txt")) << "a last line without a line end counts";
 }
 
+TEST(DoscmdEndToEnd, ARedirectionTargetIsADosPathWithEitherSeparator) {
+    // "k-XXXXXX" is an 8.3 name of its own, so "/tmp/k-XXXXXX" is a DOS path too.
+    TempDirectory dir("k");
+    const auto once = doscmd(dir, "/C dir > " + dir.path() + "/Out.Txt");
+    EXPECT_EQ(once.output, "");
+    ASSERT_TRUE(dir.has("out.txt"));
+    const std::string listing = dir.read("out.txt");
+    EXPECT_EQ(listing.rfind("\r\n Volume in drive C has no label\r\n", 0), 0U) << listing;
+    std::string mixed = "C:" + dir.path() + "\\OUT.TXT";
+    mixed[mixed.find('/', 3)] = '\\';
+    doscmd(dir, "/C dir >>" + mixed);
+    EXPECT_GT(dir.read("out.txt").size(), listing.size()) << mixed;
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});
+}
+
+// A file size limit makes every write past it fail (EFBIG), as a full disk does.
+test_support::RunResult doscmd_with_file_size_limit(const TempDirectory& dir,
+                                                    const std::string& argument_text,
+                                                    std::optional<std::string> input = {}) {
+    return test_support::run_program(
+        {.argv = {"/usr/bin/prlimit", "--fsize=100", "/bin/sh", "-c", "exec \"$0\" \"$1\" 2>&1",
+                  test_support::doscmd_program, argument_text},
+         .working_directory = dir.path(),
+         .input = std::move(input)});
+}
+
+TEST(DoscmdEndToEnd, AWriteThatFailsLeavesTheRedirectionFileAsFoundAndEndsTheRun) {
+    Listed l;
+    l.dir.write("old.txt", "kept\r\n");
+    struct Case {
+        std::string command;
+        std::string want;  // old.txt afterwards
+    };
+    for (const Case& c : {Case{"dir >> old.txt", "kept\r\n"}, Case{"dir > old.txt", ""}}) {
+        const auto result = doscmd_with_file_size_limit(l.dir, "/C " + c.command);
+        EXPECT_EQ(result.exit_status, 1) << c.command;
+        EXPECT_EQ(result.output, "Insufficient disk space\r\n") << c.command;
+        EXPECT_EQ(l.dir.read("old.txt"), c.want) << c.command;
+    }
+    const auto from_input =
+        doscmd_with_file_size_limit(l.dir, "", "dir > one.txt\ndir > two.txt\n");
+    EXPECT_EQ(from_input.exit_status, 1);
+    EXPECT_EQ(l.dir.read("one.txt"), "");
+    EXPECT_FALSE(l.dir.has("two.txt")) << "the run ended at the failure";
+}
+
+// Standard output, also as CON, is the console: text that cannot be written
+// there is lost, and the run goes on as usual.
+TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLost) {
+    Listed l;
+    for (const char* command : {"/C dir", "/C dir > con"}) {
+        const auto result =
+            test_support::run_program({.argv = {test_support::doscmd_program, command},
+                                       .working_directory = l.dir.path(),
+                                       .output = test_support::OutputTo::dev_full});
+        EXPECT_EQ(result.exit_status, 0) << command;
+    }
+}
+
 TEST(DoscmdEndToEnd, TheRootHasNoDotEntries) {
     const auto result = test_support::run_program(
         {.argv = {test_support::doscmd_program, "/C dir"}, .working_directory = "/"});

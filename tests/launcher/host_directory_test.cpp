@@ -119,9 +119,9 @@ TEST(DosPath, CurrentDirectoryAndPathsOnDriveC) {
             EXPECT_EQ(host.error(), c.error) << c.path;
         }
     }
-    EXPECT_EQ(platform::dos::host_path_for_writing("temp.").value(),
+    EXPECT_EQ(platform::dos::place_for_writing("temp.").value().host_path,
               dir / "Long Folder Name/sub/temp");
-    EXPECT_EQ(platform::dos::host_path_for_writing("data01.exe").value(), file);
+    EXPECT_EQ(platform::dos::place_for_writing("data01.exe").value().host_path, file);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.hpp"
@@ -278,9 +280,47 @@ struct Row {
 // Every row ends well within this, on a slow machine too.
 constexpr std::chrono::seconds row_time_bound{60};
 
+// The processes whose working directory lies in `root`: programs of a row that
+// outlived its run (zombies have none and are not counted).
+inline std::vector<pid_t> processes_in(const std::string& root) {
+    std::error_code error;
+    const std::string real_root = std::filesystem::canonical(root, error).string();
+    std::vector<pid_t> found;
+    for (auto it = std::filesystem::directory_iterator("/proc", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code gone;
+        const std::string cwd = std::filesystem::read_symlink(it->path() / "cwd", gone).string();
+        if (!gone && (cwd == real_root || cwd.starts_with(real_root + "/"))) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+// Checks that no program of the row is left running in the sandbox (allowing a
+// moment for one that is just ending), and ends any that is: they were started
+// by this row, and the sandbox is about to go.
+inline void expect_no_process_left(const Sandbox& sandbox, const std::string& row) {
+    std::vector<pid_t> left = processes_in(sandbox.root());
+    for (int look = 0; look < 20 && !left.empty(); ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = processes_in(sandbox.root());
+    }
+    EXPECT_TRUE(left.empty()) << row << ": " << left.size()
+                              << " process(es) left running in the sandbox";
+    for (const pid_t pid : left) {
+        (void)::kill(pid, SIGKILL);
+    }
+}
+
 // Runs the row's kaldover in a fresh sandbox and checks its outcome and that
-// nothing else changed: every earlier entry of the sandbox byte for byte the
-// same, the listing gone unless the row says it stays, nothing new elsewhere.
+// nothing else changed: no program left running in it, every earlier entry of
+// the sandbox byte for byte the same, the listing gone unless the row says it
+// stays, nothing new elsewhere.
 inline void check_row(const Row& row) {
     Sandbox sandbox;
     row.prepare(sandbox);
@@ -307,6 +347,7 @@ inline void check_row(const Row& row) {
                                                         .timeout = row_time_bound});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     expect_outcome(result, row.want, row.name);
+    expect_no_process_left(sandbox, row.name);
     if (took > std::chrono::milliseconds(250)) {
         std::cout << "[ time     ] " << row.name << ": " << took.count() << " s\n";
     }

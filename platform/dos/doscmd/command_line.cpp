@@ -24,6 +24,16 @@ std::string take_word(std::string_view line, std::size_t& at) {
     return std::string(line.substr(start, at - start));
 }
 
+// The target of a redirection: a DOS path, in which "/" separates components as
+// "\" does, so that no switch is ever taken from it.
+std::string take_path(std::string_view line, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < line.size() && !ends_word(line[at])) {
+        ++at;
+    }
+    return std::string(line.substr(start, at - start));
+}
+
 void skip_blanks(std::string_view line, std::size_t& at) {
     while (at < line.size() && is_blank(line[at])) {
         ++at;
@@ -49,7 +59,7 @@ CommandLine parse_command_line(std::string_view line) {
                 ++at;
             }
             skip_blanks(line, at);
-            output.target = take_word(line, at);
+            output.target = take_path(line, at);
             parsed.output = std::move(output);
             continue;
         }

@@ -11,7 +11,7 @@
 namespace doscmd {
 
 struct Redirection {
-    std::string target;   // as written; empty when ">" had no name after it
+    std::string target;   // a DOS path as written; empty when ">" had no name after it
     bool append = false;  // ">>"
 
     friend bool operator==(const Redirection&, const Redirection&) = default;

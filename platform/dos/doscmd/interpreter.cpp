@@ -1,17 +1,17 @@
 #include "platform/dos/doscmd/interpreter.hpp"
 
-#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/dos/descriptor.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/doscmd/command_line.hpp"
 #include "platform/dos/doscmd/dir_command.hpp"
 #include "platform/dos/doscmd/input_lines.hpp"
 #include "platform/dos/doscmd/output.hpp"
+#include "platform/dos/doscmd/redirection.hpp"
 
 namespace doscmd {
 
@@ -23,21 +23,16 @@ void say(std::string_view message) {
     messages.write("\r\n");
 }
 
-// The file that ">" or ">>" names, created under the DOS name rules. Nothing when
-// it cannot be created.
-std::optional<platform::dos::Descriptor> open_redirection(const Redirection& redirection) {
-    const platform::dos::Result<std::string> host =
-        platform::dos::host_path_for_writing(redirection.target);
-    if (!host.ok()) {
-        return std::nullopt;
+// What a failed write into a redirection file says.
+std::string_view write_failure_message(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "Insufficient disk space";
+        default:
+            return "Write fault error writing drive C";
     }
-    const int mode = redirection.append ? O_APPEND : O_TRUNC;
-    platform::dos::Descriptor fd(::open(
-        host.value().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | mode, 0666));
-    if (!fd.is_open()) {
-        return std::nullopt;
-    }
-    return fd;
 }
 
 void show_prompt() {
@@ -49,35 +44,46 @@ void show_prompt() {
 
 }  // namespace
 
-bool run_command_line(std::string_view line) {
+LineOutcome run_command_line(std::string_view line) {
     const CommandLine command = parse_command_line(line);
-    std::optional<platform::dos::Descriptor> redirected;
+    std::optional<RedirectionTarget> redirected;
     if (command.output) {
-        redirected = open_redirection(*command.output);
+        redirected = RedirectionTarget::open(*command.output);
         if (!redirected) {
             say("File creation error");
-            return true;
+            return LineOutcome::done;
         }
     }
     if (command.command.empty()) {
-        return true;
+        return LineOutcome::done;
     }
     if (is_command(command.command, "EXIT")) {
-        return false;
+        return LineOutcome::exit;
     }
     if (is_command(command.command, "DIR")) {
-        Output out(redirected ? redirected->get() : STDOUT_FILENO);
+        Output out(redirected ? redirected->output_fd() : STDOUT_FILENO);
         run_dir(command.arguments, out);
-        return true;
+        out.flush();
+        // A listing cut short must not be read as a whole one. Standard output
+        // (CON included) is the console, where text that cannot be written is lost.
+        if (out.failure() != 0 && redirected &&
+            redirected->kind() == RedirectionTarget::Kind::file) {
+            redirected->undo_writes();
+            say(write_failure_message(out.failure()));
+            return LineOutcome::write_failed;
+        }
+        return LineOutcome::done;
     }
     say("Bad command or file name");
-    return true;
+    return LineOutcome::done;
 }
 
 int run_interpreter(std::string_view argument_text) {
+    // A file size limit makes a write fail (EFBIG) rather than end the process,
+    // so that the file can be put back as it was found.
+    (void)::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<std::string> line = command_of(argument_text)) {
-        run_command_line(*line);
-        return 0;
+        return run_command_line(*line) == LineOutcome::write_failed ? 1 : 0;
     }
     const bool on_terminal = ::isatty(STDIN_FILENO) == 1;
     InputLines input(STDIN_FILENO);
@@ -86,8 +92,16 @@ int run_interpreter(std::string_view argument_text) {
             show_prompt();
         }
         const std::optional<std::string> line = input.next();
-        if (!line || !run_command_line(*line)) {
+        if (!line) {
             return 0;
+        }
+        switch (run_command_line(*line)) {
+            case LineOutcome::done:
+                break;
+            case LineOutcome::exit:
+                return 0;
+            case LineOutcome::write_failed:
+                return 1;
         }
     }
 }

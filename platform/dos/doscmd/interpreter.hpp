@@ -1,7 +1,8 @@
 // The command interpreter doscmd: started with "/C" and a command line it runs
 // that line; started without one it reads command lines from standard input
 // until EXIT or the end of the input. It knows the internal command DIR and the
-// redirection of standard output; anything else is "Bad command or file name".
+// redirection of standard output (redirection.hpp); anything else is "Bad
+// command or file name".
 // Its own messages go to standard error, so that a redirection takes only what
 // the command writes.
 #pragma once
@@ -10,10 +11,18 @@
 
 namespace doscmd {
 
-// Runs one command line; false when it was EXIT.
-bool run_command_line(std::string_view line);
+enum class LineOutcome {
+    done,
+    exit,          // the line was EXIT
+    write_failed,  // the command's output could not all be written into its file
+};
 
-// The whole run for an argument text; the exit status of the process.
+// Runs one command line.
+LineOutcome run_command_line(std::string_view line);
+
+// The whole run for an argument text; the exit status of the process: 1 when
+// the output of a command could not all be written into its redirection file,
+// which is then left as it was found and ends the run; 0 otherwise.
 int run_interpreter(std::string_view argument_text);
 
 }  // namespace doscmd

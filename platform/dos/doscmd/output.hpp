@@ -1,6 +1,8 @@
 // Buffered output of the interpreter to a descriptor it does not own (standard
-// output, standard error, or a redirection file). A write that fails loses the
-// text and nothing else: a full disk behind a redirection never stops a command.
+// output, standard error, or a redirection file), or to nowhere (the NUL
+// device). The first write that fails ends the output: the rest of the text is
+// lost, and the error is kept for the caller, who decides what a failure means
+// for the place the text went to.
 #pragma once
 
 #include <string>
@@ -10,6 +12,9 @@ namespace doscmd {
 
 class Output {
   public:
+    // Output that goes nowhere.
+    static constexpr int discarded = -1;
+
     explicit Output(int fd) : fd_(fd) {}
     ~Output() { flush(); }
     Output(const Output&) = delete;
@@ -18,9 +23,13 @@ class Output {
     void write(std::string_view text);
     void flush();
 
+    // The errno of the write that failed; 0 while every write has succeeded.
+    [[nodiscard]] int failure() const { return failure_; }
+
   private:
     static constexpr std::size_t flush_bytes = std::size_t{64} * 1024;
     int fd_;
+    int failure_ = 0;
     std::string buffer_;
 };
 

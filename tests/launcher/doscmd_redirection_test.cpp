@@ -1,0 +1,175 @@
+// The interpreter's redirection targets: how a target is taken from the command
+// line, which names are devices, and what a target may be opened as, on a
+// real directory with every kind of entry bearing the name.
+#include "platform/dos/doscmd/redirection.hpp"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "platform/dos/dos_path.hpp"
+#include "platform/dos/doscmd/command_line.hpp"
+#include "temp_directory.hpp"
+
+namespace {
+
+using doscmd::CommandLine;
+using doscmd::Redirection;
+using doscmd::RedirectionTarget;
+using platform::dos::DosDevice;
+using test_support::TempDirectory;
+
+TEST(DoscmdCommandLine, ARedirectionTargetIsADosPathAndNeverGivesASwitch) {
+    struct Case {
+        std::string line;
+        CommandLine want;
+    };
+    const Case cases[] = {
+        {"dir > /tmp/x", {"dir", {}, Redirection{"/tmp/x", false}}},
+        {"dir>notes.txt/copy", {"dir", {}, Redirection{"notes.txt/copy", false}}},
+        {"dir/w >>C:/a\\b.txt /p", {"dir", {"/w", "/p"}, Redirection{"C:/a\\b.txt", true}}},
+        {"dir > sub/out.txt|more", {"dir", {"|", "more"}, Redirection{"sub/out.txt", false}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doscmd::parse_command_line(c.line), c.want) << c.line;
+    }
+}
+
+TEST(DosPath, DeviceNamesWhateverTheExtension) {
+    struct Case {
+        std::string name;
+        std::optional<DosDevice> want;
+    };
+    const Case cases[] = {
+        {"nul", DosDevice::null},     {"NUL.TXT", DosDevice::null},  {"Nul.", DosDevice::null},
+        {"con", DosDevice::console},  {"CON.X", DosDevice::console}, {"prn", DosDevice::port},
+        {"aux.dat", DosDevice::port}, {"COM1", DosDevice::port},     {"com4", DosDevice::port},
+        {"LPT1", DosDevice::port},    {"lpt3.txt", DosDevice::port}, {"com5", std::nullopt},
+        {"com0", std::nullopt},       {"lpt4", std::nullopt},        {"nulx", std::nullopt},
+        {"nu", std::nullopt},         {"a.nul", std::nullopt},       {"com", std::nullopt},
+        {"NUL.TXT.X", std::nullopt},  {"conin$", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::dos::device_named(c.name), c.want) << c.name;
+    }
+}
+
+void make_socket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// What a directory holds: the bytes of each file, the target of each link, the
+// type of anything else.
+std::map<std::string, std::string> contents(const TempDirectory& dir) {
+    std::map<std::string, std::string> held;
+    for (const std::string& name : dir.entries()) {
+        const auto type = std::filesystem::symlink_status(dir / name).type();
+        held[name] = type == std::filesystem::file_type::regular ? "file:" + dir.read(name)
+                     : type == std::filesystem::file_type::symlink
+                         ? "link:" + std::filesystem::read_symlink(dir / name).string()
+                         : "type:" + std::to_string(static_cast<int>(type));
+    }
+    return held;
+}
+
+// What a target may be opened as, and that nothing but the file it names changes.
+TEST(DoscmdRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
+    using Kind = RedirectionTarget::Kind;
+    platform::dos::Descriptor fifo_reader;
+    struct Case {
+        std::string why;
+        std::function<void(const TempDirectory&)> prepare;
+        Redirection redirection;
+        std::optional<Kind> want;
+        std::string written = {};  // the bytes of the file opened
+    };
+    const auto nothing = [](const TempDirectory&) {};
+    const auto read_only = [](const TempDirectory& d) {
+        std::filesystem::permissions(d / "notes.txt", std::filesystem::perms(0444));
+    };
+    std::vector<Case> cases = {
+        {"a new file is made empty", nothing, {"new.txt", false}, Kind::file},
+        {"> empties a file", nothing, {"notes.txt", false}, Kind::file},
+        {">> keeps it", nothing, {"notes.txt", true}, Kind::file, "notes\r\n"},
+        {"a file by its DOS path", nothing, {"SUB/../NOTES.TXT", true}, Kind::file, "notes\r\n"},
+        {"read-only (also for root)", read_only, {"notes.txt", false}, std::nullopt},
+        {"read-only, >>", read_only, {"notes.txt", true}, std::nullopt},
+        {"a directory", nothing, {"sub", false}, std::nullopt},
+        {"a path that ends in a separator", nothing, {"notes.txt\\", false}, std::nullopt},
+        {"a file taken for a directory", nothing, {"notes.txt/copy", false}, std::nullopt},
+        // With a reader, so that an open that waited for one would take the FIFO.
+        {"a FIFO",
+         [&fifo_reader](const TempDirectory& d) {
+             ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0666), 0);
+             fifo_reader = platform::dos::Descriptor(
+                 ::open((d / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+         },
+         {"fifo", false},
+         std::nullopt},
+        {"a socket",
+         [](const TempDirectory& d) { make_socket(d / "sock"); },
+         {"sock", false},
+         std::nullopt},
+        {"a symbolic link to a file",
+         [](const TempDirectory& d) { std::filesystem::create_symlink("notes.txt", d / "link"); },
+         {"link", false},
+         std::nullopt},
+        {"a dangling symbolic link",
+         [](const TempDirectory& d) { std::filesystem::create_symlink("gone.txt", d / "link"); },
+         {"link", false},
+         std::nullopt},
+        {"NUL", nothing, {"nul", false}, Kind::nowhere},
+        {"NUL in a directory, with an extension", nothing, {"sub\\nul.txt", true}, Kind::nowhere},
+        {"NUL in a directory that does not exist", nothing, {"nosuch\\nul", false}, std::nullopt},
+        {"CON", nothing, {"CON", false}, Kind::console},
+        {"a port", nothing, {"lpt1", false}, std::nullopt},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"a device node (the null device)",
+                         [](const TempDirectory& d) {
+                             ASSERT_EQ(
+                                 ::mknod((d / "dev").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+                         },
+                         {"dev", false},
+                         std::nullopt});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDirectory dir("doscmd-redirect");
+        const test_support::WorkingDirectory inside(dir.path());
+        dir.write("notes.txt", "notes\r\n");
+        std::filesystem::create_directory(dir / "sub");
+        c.prepare(dir);
+        std::map<std::string, std::string> want_held = contents(dir);
+
+        const std::optional<RedirectionTarget> opened = RedirectionTarget::open(c.redirection);
+        ASSERT_EQ(opened ? std::optional(opened->kind()) : std::nullopt, c.want);
+        if (c.want == Kind::file) {
+            const std::string name =
+                std::filesystem::path(
+                    platform::dos::place_for_writing(c.redirection.target).value().host_path)
+                    .filename();
+            want_held[name] = "file:" + c.written;
+        }
+        EXPECT_EQ(contents(dir), want_held);
+        fifo_reader.reset();
+    }
+}
+
+}  // namespace
