@@ -140,7 +140,9 @@ class Sandbox {
         std::ofstream(at(name), std::ios::binary | std::ios::trunc) << bytes;
     }
     [[nodiscard]] std::string read(const std::string& name) const {
-        return read_range(at(name), 0, std::size_t{1} << 30);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(at(name), error);
+        return error ? std::string() : read_range(at(name), 0, size);
     }
     [[nodiscard]] bool has_listing() const {
         struct stat status {};
@@ -374,6 +376,13 @@ inline void check_row(const Row& row) {
     }
     if (row.also) {
         row.also(sandbox);
+    }
+}
+
+inline void check_rows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        check_row(row);
     }
 }
 

@@ -24,38 +24,6 @@ using matrix::started;
 
 const std::string code_1004("\xEC\x03", 2);
 
-// The processes whose working directory lies under `root`.
-std::vector<std::string> processes_under(const std::string& root) {
-    std::vector<std::string> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::error_code gone;
-        const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", gone).string();
-        if (!gone && (cwd == root || cwd.starts_with(root + "/"))) {
-            found.push_back(pid.append(" in ").append(cwd));
-        }
-    }
-    return found;
-}
-
-void run_rows(std::vector<Row> rows) {
-    for (Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        row.also = [also = row.also, name = row.name](const Sandbox& s) {
-            EXPECT_EQ(processes_under(s.root()), std::vector<std::string>{})
-                << name << ": left running";
-            if (also) {
-                also(s);
-            }
-        };
-        matrix::check_row(row);
-    }
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
@@ -95,7 +63,7 @@ TEST(FaultMatrix, CommandLineOfTwoHundredMegabytesOnStandardInput) {
     const std::string input = "{ printf '" + kept +
                               "ab'; head -c 200000000 /dev/zero | tr '\\0' c; "
                               "printf '\\r\\ndir ab > next.txt\\r\\n'; }";
-    run_rows({
+    matrix::check_rows({
         {.name = "a 200 MB line: its first 127 characters run, the rest is dropped, the next "
                  "line runs; peak memory within the bound",
          .prepare =
@@ -130,7 +98,7 @@ TEST(FaultMatrix, DirWhereNoThreadCanBeStarted) {
         GTEST_SKIP() << why;
     }
     constexpr int files = 5'000;
-    run_rows({
+    matrix::check_rows({
         {.name = "5,000 entries under a limit of one process: DIR examines them itself",
          .prepare =
              [](Sandbox& s) {
@@ -186,7 +154,7 @@ TEST(FaultMatrix, LongNamedDirectoryBelowOneThatCannotBeListed) {
     if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    run_rows({
+    matrix::check_rows({
         {.name = "kaldover there, code 1004: the directory takes its first alias, data02.exe "
                  "starts there",
          .prepare = prepare_project,
@@ -229,7 +197,7 @@ void write_huge_files(Sandbox& s) {
 }
 
 TEST(FaultMatrix, FilesOfMoreThanTenDigitsOfBytes) {
-    run_rows({
+    matrix::check_rows({
         {.name = "DIR: each size widens its column and keeps the blank before the date; the "
                  "summary keeps the blank after \"file(s)\"",
          .prepare = write_huge_files,

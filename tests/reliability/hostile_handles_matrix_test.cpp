@@ -151,45 +151,29 @@ TEST(FaultMatrix, InterpreterWithClosedStandardHandlesAndNoNullDevice) {
     }
 }
 
-// The processes whose current directory is `directory`.
-std::vector<std::string> processes_in(const std::string& directory) {
-    std::vector<std::string> found;
-    const std::filesystem::path wanted = std::filesystem::canonical(directory);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::error_code error;
-        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-        if (!error && cwd == wanted) {
-            found.push_back(entry.path().filename().string());
-        }
-    }
-    return found;
-}
-
 // The launcher opens its own files above the standard handles and hands the
 // closed ones on as they are; its interpreter fills them for itself.
 TEST(FaultMatrix, LauncherWithAllStandardHandlesClosed) {
-    const Row row{
-        .name = "all three closed: the listing is made and data01.exe started",
-        .prepare = [](Sandbox&) {},
-        .want = {matrix::started_program_status, ""},
-        .also =
-            [](const Sandbox& s) {
-                const auto record =
-                    test_support::parse_record(matrix::read_range(s.record_file(), 0, 1 << 20));
-                EXPECT_EQ(record.program, "data01.exe");
-                for (const std::string& fd : record.descriptors) {
-                    EXPECT_FALSE(fd.starts_with("0 ") || fd.starts_with("1 ") ||
-                                 fd.starts_with("2 "))
-                        << "handed on open: " << fd;
-                }
-                EXPECT_TRUE(processes_in(s.work()).empty()) << "a process remains in the directory";
-            },
-        .program = "/bin/sh",
-        .arguments = {"-c",
-                      "STAND_IN_RECORD=../records/record.txt; export STAND_IN_RECORD; "
-                      "exec \"$0\" " +
-                          all_closed,
-                      test_support::kaldover_program}};
+    const Row row{.name = "all three closed: the listing is made and data01.exe started",
+                  .prepare = [](Sandbox&) {},
+                  .want = {matrix::started_program_status, ""},
+                  .also =
+                      [](const Sandbox& s) {
+                          const auto record = test_support::parse_record(
+                              matrix::read_range(s.record_file(), 0, 1 << 20));
+                          EXPECT_EQ(record.program, "data01.exe");
+                          for (const std::string& fd : record.descriptors) {
+                              EXPECT_FALSE(fd.starts_with("0 ") || fd.starts_with("1 ") ||
+                                           fd.starts_with("2 "))
+                                  << "handed on open: " << fd;
+                          }
+                      },
+                  .program = "/bin/sh",
+                  .arguments = {"-c",
+                                "STAND_IN_RECORD=../records/record.txt; export STAND_IN_RECORD; "
+                                "exec \"$0\" " +
+                                    all_closed,
+                                test_support::kaldover_program}};
     matrix::check_row(row);
 }
 

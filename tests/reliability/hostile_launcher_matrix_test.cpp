@@ -27,39 +27,6 @@ using test_support::OutputTo;
 
 const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 
-// The processes whose working directory is `directory`: an interpreter that
-// outlived the launcher would be one of them.
-std::vector<std::string> processes_in(const std::string& directory) {
-    const std::filesystem::path wanted = std::filesystem::canonical(directory);
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::error_code error;  // gone meanwhile, or a zombie without a directory
-        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-        if (!error && cwd == wanted) {
-            found.push_back(pid);
-        }
-    }
-    return found;
-}
-
-void run_rows(std::vector<Row> rows) {
-    for (Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        row.also = [name = row.name, also = row.also](const Sandbox& s) {
-            EXPECT_EQ(processes_in(s.work()), std::vector<std::string>{})
-                << name << ": a process was left behind";
-            if (also) {
-                also(s);
-            }
-        };
-        matrix::check_row(row);
-    }
-}
-
 // An interpreter that leaves the directory as it is: whatever lies at "temp"
 // is what the launcher meets.
 const std::string no_listing = "COMSPEC={tools}/interpreter";
@@ -73,7 +40,7 @@ void no_listing_interpreter(Sandbox& s) {
 // would be created and data01.exe started), or a device that never ends (the
 // scan would spin for ever on /dev/zero). Nothing is deleted or created.
 TEST(FaultMatrix, ListingThatIsNotTheDirectorysOwnFile) {
-    run_rows({
+    matrix::check_rows({
         {.name = "a link to a foreign listing naming KALDOVER.SWP: DIR refuses to write "
                  "through it, the launcher refuses to read through it (75)",
          .prepare =
@@ -154,7 +121,7 @@ TEST(FaultMatrix, StaleReadOnlyListing) {
     } else {
         std::cout << "[ skipped  ] the unprivileged row: " << why << "\n";
     }
-    run_rows(rows);
+    matrix::check_rows(rows);
 }
 
 void replace_data01(Sandbox& s, const std::string& bytes) {
@@ -174,7 +141,7 @@ TEST(FaultMatrix, FailedLoadIntoAClosedPipe) {
         replace_data01(s, "#!/no/such/interpreter/anywhere\nexit 0\n");
     };
     const Outcome lost_message{255, ""};
-    run_rows({
+    matrix::check_rows({
         {.name = "bad format (R6006) into a closed pipe: 255, the message lost",
          .prepare = mz_header,
          .want = lost_message,

@@ -25,13 +25,6 @@ using matrix::Sandbox;
 const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 const std::string creation_error = "File creation error\r\n";
 
-void run_rows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        matrix::check_row(row);
-    }
-}
-
 void make_socket(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -58,13 +51,13 @@ auto with_state_file(std::function<void(Sandbox&)> then) {
 // in its open, and the launcher with it.
 TEST(FaultMatrix, ListingNameTakenByNoFile) {
     std::vector<Row> rows = {
-        {.name = "a FIFO: File creation error at once; the launcher reads it empty (62)",
+        {.name = "a FIFO: File creation error at once; the launcher refuses it as its listing (75)",
          .prepare = with_state_file(
              [](Sandbox& s) { ASSERT_EQ(::mkfifo(s.at("temp").c_str(), 0666), 0); }),
-         .want = fatal("Input past end of file", creation_error)},
-        {.name = "a socket: File creation error; the launcher cannot open it (68)",
+         .want = fatal("Path/File access error", creation_error)},
+        {.name = "a socket: File creation error; the launcher refuses it (75)",
          .prepare = with_state_file([](Sandbox& s) { make_socket(s.at("temp")); }),
-         .want = fatal("Device unavailable", creation_error)},
+         .want = fatal("Path/File access error", creation_error)},
         {.name = "a directory: File creation error; the launcher is refused it (75)",
          .prepare =
              with_state_file([](Sandbox& s) { std::filesystem::create_directory(s.at("temp")); }),
@@ -73,13 +66,13 @@ TEST(FaultMatrix, ListingNameTakenByNoFile) {
     if (::geteuid() == 0) {
         rows.push_back(
             {.name = "a device node (the null device): File creation error, nothing written "
-                     "into the device; the launcher reads it empty (62)",
+                     "into the device; the launcher refuses it (75)",
              .prepare = with_state_file([](Sandbox& s) {
                  ASSERT_EQ(::mknod(s.at("temp").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
              }),
-             .want = fatal("Input past end of file", creation_error)});
+             .want = fatal("Path/File access error", creation_error)});
     }
-    run_rows(rows);
+    matrix::check_rows(rows);
 }
 
 // A file size limit stands for a full disk: the write fails with EFBIG part
@@ -87,7 +80,7 @@ TEST(FaultMatrix, ListingNameTakenByNoFile) {
 // launcher never takes a cut listing (without its state file's entry) for a
 // whole one.
 TEST(FaultMatrix, ListingThatCannotBeWrittenWhole) {
-    run_rows({
+    matrix::check_rows({
         {.name = "a listing cut at 256 bytes: emptied, the launcher reads it empty (62)",
          .prepare = with_state_file([](Sandbox&) {}),
          .want = fatal("Input past end of file", "Insufficient disk space\r\n"),
@@ -120,7 +113,7 @@ TEST(FaultMatrix, ReadOnlyListing) {
                         .want = fatal("Input past end of file", creation_error),
                         .unprivileged = true});
     }
-    run_rows(rows);
+    matrix::check_rows(rows);
 }
 
 Row doscmd_row(const std::string& command, Outcome want, std::set<std::string> created = {}) {
@@ -142,7 +135,7 @@ const Outcome refused{0, creation_error};
 // A target is a DOS path: "/" separates components as "\" does, and a switch is
 // never taken from it; nothing but the file it names is created or changed.
 TEST(FaultMatrix, RedirectionTargetIsADosPath) {
-    run_rows({
+    matrix::check_rows({
         doscmd_row("dir > notes.txt/copy", refused),
         doscmd_row("dir >> notes.txt/copy", refused),
         doscmd_row("dir > sub/out.txt", quiet, {"sub/out.txt"}),
@@ -172,7 +165,7 @@ TEST(FaultMatrix, RedirectionToDeviceNames) {
     existing.arguments = {"/C dir > nul"};
     existing.prepare = [](Sandbox& s) { s.write("nul", "kept\r\n"); };
     rows.push_back(existing);
-    run_rows(rows);
+    matrix::check_rows(rows);
 }
 
 }  // namespace

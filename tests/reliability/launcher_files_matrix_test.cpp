@@ -17,18 +17,11 @@ using matrix::started;
 
 const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 
-void run_rows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        matrix::check_row(row);
-    }
-}
-
 TEST(FaultMatrix, DirectoryAndListing) {
     if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    run_rows({
+    matrix::check_rows({
         {.name = "directory not writable: the interpreter says it cannot create the listing, "
                  "the launcher then misses it (53); the state file is never reached",
          .prepare = [](Sandbox& s) { s.write("KALDOVER.SWP", code_1004); },
@@ -111,7 +104,7 @@ TEST(FaultMatrix, StateFile) {
                     .created = {"kaldover.swp"},
                     .environment = {"COMSPEC={tools}/lister"},
                     .also = [](const Sandbox& s) { EXPECT_EQ(s.read("kaldover.swp"), ""); }});
-    run_rows(rows);
+    matrix::check_rows(rows);
 }
 
 TEST(FaultMatrix, StateFileRefusedToAnUnprivilegedUser) {
@@ -125,7 +118,7 @@ TEST(FaultMatrix, StateFileRefusedToAnUnprivilegedUser) {
             s.mode("KALDOVER.SWP", mode);
         };
     };
-    run_rows({
+    matrix::check_rows({
         {.name = "unreadable (mode 0): every kind of access refused, 75",
          .prepare = owned_with_mode(0000),
          .want = fatal("Path/File access error"),

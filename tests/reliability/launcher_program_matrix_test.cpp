@@ -13,13 +13,6 @@ using matrix::Row;
 using matrix::Sandbox;
 using matrix::started;
 
-void run_rows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        matrix::check_row(row);
-    }
-}
-
 void replace_data01(Sandbox& s, const std::string& bytes, unsigned mode) {
     std::filesystem::remove(s.at("data01.exe"));
     s.write("data01.exe", bytes);
@@ -34,7 +27,7 @@ const std::string state_entry_and_summary =
 const std::string code_1004("\xEC\x03", 2);
 
 TEST(FaultMatrix, ProgramFile) {
-    run_rows({
+    matrix::check_rows({
         {.name = "missing: 53",
          .prepare = [](Sandbox& s) { std::filesystem::remove(s.at("data01.exe")); },
          .want = fatal("File not found")},
@@ -78,7 +71,7 @@ TEST(FaultMatrix, ProgramInADirectoryThatIsNotSearchable) {
         s.give_work_to_unprivileged_user();
         s.mode("", 0600);
     };
-    run_rows({
+    matrix::check_rows({
         {.name = "kaldover: the listing cannot be made, 75",
          .prepare = not_searchable,
          .want = fatal("Path/File access error", "File creation error\r\n"),
@@ -93,7 +86,7 @@ TEST(FaultMatrix, ProgramInADirectoryThatIsNotSearchable) {
 }
 
 TEST(FaultMatrix, Comspec) {
-    run_rows({
+    matrix::check_rows({
         {.name = "a missing file: the interpreter cannot be started, 5",
          .prepare = [](Sandbox&) {},
          .want = fatal("Illegal function call"),
