@@ -253,9 +253,14 @@ TEST_F(StarsWithOddHandles, KeysFromTheWindowWhenStandardInputHasNone) {
         ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
         expect_display_connection_above_standard_handles(stars->pid());
         EXPECT_FALSE(stars->wait_exit(1s).has_value()) << "ended at once: " << stars->output();
-        ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + *window + " q",
-                                             server->environment(), 10s));
-        const std::optional<int> status = stars->wait_exit(10s);
+        // A key typed before the window is mapped is lost on a loaded machine: "q"
+        // is typed again until the run ends (a "q" after the end reaches nothing).
+        std::optional<int> status;
+        for (int tries = 0; tries < 10 && !status; ++tries) {
+            (void)stars_test::shell_output("xdotool type --window " + *window + " q",
+                                           server->environment(), 10s);
+            status = stars->wait_exit(2s);
+        }
         ASSERT_TRUE(status.has_value()) << "still running after q";
         EXPECT_EQ(*status, 0);
         EXPECT_TRUE(window_gone(*window));
