@@ -30,6 +30,10 @@ using test_support::OutputTo;
 using test_support::RunResult;
 
 constexpr int unprivileged_id = 65534;
+
+// A saved-state file whose resume code is 1004 (data02.exe), with bytes after
+// the code that must not matter.
+inline const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 constexpr int started_program_status = 23;  // the stand-ins' exit status
 
 // Why a row that needs an unprivileged user cannot run here; empty when it can.

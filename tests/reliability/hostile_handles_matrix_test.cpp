@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fault_matrix.hpp"
-#include "xvfb_server.hpp"
+#include "stars_window_rows.hpp"
 
 namespace {
 
@@ -177,20 +177,8 @@ TEST(FaultMatrix, LauncherWithAllStandardHandlesClosed) {
     matrix::check_row(row);
 }
 
-class StarsWithOddHandles : public ::testing::Test {
+class StarsWithOddHandles : public matrix::WindowRows {
   protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwininfo"}) {
-            if (!stars_test::on_path(tool)) {
-                GTEST_SKIP() << "the window rows need " << tool
-                             << ", which scripts/setup-debian installs";
-            }
-        }
-        std::string why_not;
-        server = stars_test::XvfbServer::start(why_not);
-        ASSERT_NE(server, nullptr) << why_not;
-    }
-
     // stars on a pseudo-terminal, run by a shell that first applies
     // `redirections`, in the sandbox with this server's display.
     std::unique_ptr<test_support::PtySession> start(const Sandbox& s,
@@ -203,18 +191,6 @@ class StarsWithOddHandles : public ::testing::Test {
                                  "exec \"$0\" " + redirections, stars_program});
         return std::make_unique<test_support::PtySession>(argv);
     }
-
-    bool window_gone(const std::string& window) const {
-        for (int tries = 0; tries < 50; ++tries) {
-            if (!stars_test::window_exists(*server, window)) {
-                return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
-    std::unique_ptr<stars_test::XvfbServer> server;
 };
 
 // A closed standard handle must not have become the connection to the display:

@@ -19,13 +19,13 @@
 
 namespace {
 
+using matrix::code_1004;
+
 using matrix::fatal;
 using matrix::Outcome;
 using matrix::Row;
 using matrix::Sandbox;
 using test_support::OutputTo;
-
-const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 
 // An interpreter that leaves the directory as it is: whatever lies at "temp"
 // is what the launcher meets.

@@ -17,12 +17,13 @@
 
 namespace {
 
+using matrix::code_1004;
+
 using matrix::fatal;
 using matrix::Outcome;
 using matrix::Row;
 using matrix::Sandbox;
 
-const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 const std::string creation_error = "File creation error\r\n";
 
 void make_socket(const std::string& path) {

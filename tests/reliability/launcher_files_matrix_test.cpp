@@ -10,12 +10,12 @@
 
 namespace {
 
+using matrix::code_1004;
+
 using matrix::fatal;
 using matrix::Row;
 using matrix::Sandbox;
 using matrix::started;
-
-const std::string code_1004 = std::string("\xEC\x03", 2) + "rest of the saved state";
 
 TEST(FaultMatrix, DirectoryAndListing) {
     if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fault_matrix.hpp"
+#include "stars_window_rows.hpp"
 #include "xvfb_server.hpp"
 
 namespace {
@@ -103,31 +104,8 @@ TEST(FaultMatrix, StarsWithoutDisplayOnTheConsole) {
     }
 }
 
-class StarsInWindow : public ::testing::Test {
+class StarsInWindow : public matrix::WindowRows {
   protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwininfo"}) {
-            if (!stars_test::on_path(tool)) {
-                GTEST_SKIP() << "the window rows need " << tool
-                             << ", which scripts/setup-debian installs";
-            }
-        }
-        std::string why_not;
-        server = stars_test::XvfbServer::start(why_not);
-        ASSERT_NE(server, nullptr) << why_not;
-    }
-
-    // Whether the window is gone within a few seconds of the process's end.
-    bool window_gone(const std::string& window) const {
-        for (int tries = 0; tries < 50; ++tries) {
-            if (!stars_test::window_exists(*server, window)) {
-                return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
     // stars on the console of a pseudo-terminal, the terminal's settings read
     // before it is let go, and its window looked for.
     struct WindowRun {
@@ -142,8 +120,6 @@ class StarsInWindow : public ::testing::Test {
         run.window = stars_test::find_window(*server, run.stars->pid(), 15s);
         return run;
     }
-
-    std::unique_ptr<stars_test::XvfbServer> server;
 };
 
 TEST_F(StarsInWindow, StandardInputAFile) {
