@@ -37,10 +37,10 @@ Runtime::~Runtime() {
 }
 
 void Runtime::start_up() {
-    platform::Process& process = services_.process;
+    common::Process& process = services_.process;
     process.ignore_broken_pipe();
 
-    const platform::DosVersion version = process.dos_version();
+    const common::DosVersion version = process.dos_version();
     if (version.major < 2) {
         process.restore_handlers();
         process.exit(failure_exit_status);
@@ -60,8 +60,8 @@ void Runtime::start_up() {
         end_start_up("Out of memory");
     }
 
-    output_is_console_ = services_.console.is_console(platform::StandardHandle::output);
-    input_is_console_ = services_.console.is_console(platform::StandardHandle::input);
+    output_is_console_ = services_.console.is_console(common::StandardHandle::output);
+    input_is_console_ = services_.console.is_console(common::StandardHandle::input);
 
     process.switch_break_checking_off();
 }
@@ -133,7 +133,7 @@ void Runtime::closing_key_wait() {
 }
 
 void Runtime::put_display_back() {
-    platform::DisplayModeControl* display = services_.display;
+    common::DisplayModeControl* display = services_.display;
     if (display == nullptr || !display_recorded_ || !display->was_used()) {
         return;
     }

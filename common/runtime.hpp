@@ -9,20 +9,20 @@
 #include <chrono>
 #include <string_view>
 
+#include "common/console.hpp"
+#include "common/display_mode.hpp"
 #include "common/error_number.hpp"
 #include "common/failure_location.hpp"
-#include "platform/runtime/console.hpp"
-#include "platform/runtime/display_mode.hpp"
-#include "platform/runtime/open_files.hpp"
-#include "platform/runtime/process.hpp"
+#include "common/open_files.hpp"
+#include "common/process.hpp"
 
 namespace common {
 
 struct RuntimeServices {
-    platform::Console& console;
-    platform::Process& process;
-    platform::OpenFiles* open_files = nullptr;        // none for a program without files
-    platform::DisplayModeControl* display = nullptr;  // none for a program without a screen
+    common::Console& console;
+    common::Process& process;
+    common::OpenFiles* open_files = nullptr;        // none for a program without files
+    common::DisplayModeControl* display = nullptr;  // none for a program without a screen
 };
 
 // Stands in for the counting loop of 200 x 1,000 empty steps before the key read.
@@ -73,7 +73,7 @@ class Runtime {
     bool input_is_console_ = false;
     bool output_is_console_ = false;
     bool display_recorded_ = false;
-    platform::DisplayMode recorded_display_mode_{};
+    common::DisplayMode recorded_display_mode_{};
     bool ending_ = false;
 };
 

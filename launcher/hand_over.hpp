@@ -13,17 +13,17 @@
 
 #include <string_view>
 
+#include "common/console.hpp"
 #include "common/failure_location.hpp"
+#include "common/process.hpp"
 #include "common/runtime.hpp"
 #include "platform/dos/process_control.hpp"
-#include "platform/runtime/console.hpp"
-#include "platform/runtime/process.hpp"
 
 namespace launcher {
 
 class HandOver {
   public:
-    HandOver(common::Runtime& runtime, platform::Console& console, platform::Process& process,
+    HandOver(common::Runtime& runtime, common::Console& console, common::Process& process,
              platform::dos::ProcessControl& system)
         : runtime_(runtime), console_(console), process_(process), system_(system) {}
 
@@ -34,8 +34,8 @@ class HandOver {
 
   private:
     common::Runtime& runtime_;
-    platform::Console& console_;
-    platform::Process& process_;
+    common::Console& console_;
+    common::Process& process_;
     platform::dos::ProcessControl& system_;
 };
 

@@ -44,7 +44,7 @@ common::Integer LauncherFiles::read_integer(int record, common::CallSite at) {
 }
 
 void LauncherFiles::delete_file(std::string_view name, common::CallSite at) {
-    if (const platform::dos::Failure failure = files_.delete_file(name)) {
+    if (const common::Failure failure = files_.delete_file(name)) {
         runtime_.fatal(*failure, at.location());
     }
 }

@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "common/open_files.hpp"
 #include "platform/dos/dos_files.hpp"
-#include "platform/runtime/open_files.hpp"
 
 namespace launcher {
 
-class OpenFileTable final : public platform::OpenFiles {
+class OpenFileTable final : public common::OpenFiles {
   public:
     void close_all() override {
         listing.reset();

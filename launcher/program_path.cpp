@@ -54,8 +54,8 @@ std::optional<Text> cut_component(const Text& component) {
 
 }  // namespace
 
-platform::dos::Result<Text> resolve_program_path(std::string_view file_name, char current_drive,
-                                                 const CurrentDirectoryOf& current_directory) {
+common::Result<Text> resolve_program_path(std::string_view file_name, char current_drive,
+                                          const CurrentDirectoryOf& current_directory) {
     char drive = current_drive;
     std::string_view name = file_name;
     if (name.size() >= 2 && common::is_ascii_letter(name[0]) && name[1] == ':') {

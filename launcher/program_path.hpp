@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/result.hpp"
 #include "common/text.hpp"
-#include "platform/dos/result.hpp"
 
 namespace launcher {
 
@@ -25,7 +25,7 @@ inline constexpr std::size_t program_path_limit = 128;
 // above the root, "." or ".." as the last component, or a path over 128
 // characters. A base longer than 8 characters, or an extension longer than 3,
 // is cut as DOS cuts it.
-platform::dos::Result<common::Text> resolve_program_path(
-    std::string_view file_name, char current_drive, const CurrentDirectoryOf& current_directory);
+common::Result<common::Text> resolve_program_path(std::string_view file_name, char current_drive,
+                                                  const CurrentDirectoryOf& current_directory);
 
 }  // namespace launcher

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "common/result.hpp"
 #include "common/text.hpp"
-#include "platform/dos/result.hpp"
 
 namespace platform::dos {
 
@@ -24,10 +24,10 @@ class LineInput {
     // physical end ends the line. Only the first `columns_kept` characters are
     // kept, the rest of a long line is read and dropped, so a line costs no memory
     // beyond them. Nothing left to read: error 62.
-    virtual Result<common::Text> read_line(std::size_t columns_kept) = 0;
+    virtual common::Result<common::Text> read_line(std::size_t columns_kept) = 0;
 
     // True when no byte is left or the next one is a Ctrl-Z. Consumes nothing.
-    virtual Result<bool> at_end() = 0;
+    virtual common::Result<bool> at_end() = 0;
 };
 
 class RandomAccessFile {
@@ -36,7 +36,7 @@ class RandomAccessFile {
 
     // The Integer in the first two bytes of record `record` (from 1), low byte
     // first; bytes beyond the end of the file read as zero.
-    virtual Result<common::Integer> read_integer(int record) = 0;
+    virtual common::Result<common::Integer> read_integer(int record) = 0;
 };
 
 class DosFiles {
@@ -46,16 +46,17 @@ class DosFiles {
     // Opens a file for reading from its first byte. Missing: error 53. Only a
     // regular file of the directory itself is read: a symbolic link (whatever it
     // points to), a directory, FIFO, socket or device is refused with 75.
-    virtual Result<std::unique_ptr<LineInput>> open_for_line_input(std::string_view name) = 0;
+    virtual common::Result<std::unique_ptr<LineInput>> open_for_line_input(
+        std::string_view name) = 0;
 
     // Opens a file in records of `record_bytes` bytes, asking for read and write
     // access, then write alone, then read alone. A missing file is created empty.
-    virtual Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
+    virtual common::Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
         std::string_view name, std::size_t record_bytes) = 0;
 
     // Removes a file. Missing: 53; removal refused: 75, also for a read-only file
     // (no write permission for its owner), which stays.
-    virtual Failure delete_file(std::string_view name) = 0;
+    virtual common::Failure delete_file(std::string_view name) = 0;
 };
 
 }  // namespace platform::dos

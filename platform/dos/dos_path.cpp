@@ -13,6 +13,9 @@
 
 namespace platform::dos {
 
+using common::ErrorNumber;
+using common::Result;
+
 namespace {
 
 bool is_separator(char c) {

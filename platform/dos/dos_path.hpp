@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/result.hpp"
+#include "common/result.hpp"
 
 namespace platform::dos {
 
@@ -30,25 +30,25 @@ DosPath split_dos_path(std::string_view path);
 bool is_dos_form(std::string_view path);
 
 // The host working directory, as an absolute host path.
-Result<std::string> current_host_directory();
+common::Result<std::string> current_host_directory();
 
 // The DOS form of an absolute host directory: its components' 8.3 names, joined
 // by "\", without the drive and the leading "\" ("" for the root).
-Result<std::string> dos_form_of_directory(const std::string& host_directory);
+common::Result<std::string> dos_form_of_directory(const std::string& host_directory);
 
 // The DOS form of the current directory of drive C:.
-Result<std::string> current_directory_dos_form();
+common::Result<std::string> current_directory_dos_form();
 
 // The host path that a DOS path names. "." is dropped and ".." climbs one
 // directory; every other component is looked up by its 8.3 name. Error 53 for a
 // component that no entry bears, for ".." above the root and for any drive but
 // C:; 64 for a component that is no DOS name.
-Result<std::string> host_path_of(std::string_view dos_path);
+common::Result<std::string> host_path_of(std::string_view dos_path);
 
 // The host path that a relative DOS path names from the host directory
 // `host_directory`, component by component as above.
-Result<std::string> host_path_from(const std::string& host_directory,
-                                   std::string_view relative_dos_path);
+common::Result<std::string> host_path_from(const std::string& host_directory,
+                                           std::string_view relative_dos_path);
 
 // The devices that a file name stands for in any directory and with any
 // extension: NUL (output discarded), CON (the console), and the printer and
@@ -70,6 +70,6 @@ struct WritePlace {
 // names one (in a directory that exists), else the entry that bears its name or
 // the lower-case host name of a new file in the directory of the path. A path
 // that ends in a separator, ".", or ".." names a directory (75).
-Result<WritePlace> place_for_writing(std::string_view dos_path);
+common::Result<WritePlace> place_for_writing(std::string_view dos_path);
 
 }  // namespace platform::dos

@@ -15,6 +15,9 @@
 
 namespace platform::dos {
 
+using common::ErrorNumber;
+using common::Result;
+
 namespace {
 
 constexpr std::size_t entry_buffer_bytes = std::size_t{64} * 1024;

@@ -9,20 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/result.hpp"
+#include "common/result.hpp"
 
 namespace platform::dos {
 
 // Every entry name of an open directory, without "." and "..", in the system's order.
-Result<std::vector<std::string>> read_entry_names(int directory_fd);
+common::Result<std::vector<std::string>> read_entry_names(int directory_fd);
 
 // The host name of the entry of `directory` (a host path) whose 8.3 name is the
 // normal DOS name `dos_name`, or nothing when no entry bears it.
-Result<std::optional<std::string>> look_up(const std::string& directory, std::string_view dos_name);
+common::Result<std::optional<std::string>> look_up(const std::string& directory,
+                                                   std::string_view dos_name);
 
 // The 8.3 name of the entry `host_name` of `directory`. In a directory that can
 // be searched but not read, an entry that needs an alias gets its first one.
-Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name);
+common::Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name);
 
 // `directory` "/" `name`, without doubling the root's slash.
 std::string join_host_path(const std::string& directory, std::string_view name);

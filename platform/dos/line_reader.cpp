@@ -5,6 +5,10 @@
 
 namespace platform::dos {
 
+using common::ErrorNumber;
+using common::Failure;
+using common::Result;
+
 namespace {
 
 constexpr char carriage_return = '\r';

@@ -18,7 +18,7 @@ class ByteSource {
   public:
     virtual ~ByteSource() = default;
     // Up to `into.size()` bytes; 0 at the physical end.
-    virtual Result<std::size_t> read(std::span<char> into) = 0;
+    virtual common::Result<std::size_t> read(std::span<char> into) = 0;
 };
 
 class LineReader final : public LineInput {
@@ -28,13 +28,13 @@ class LineReader final : public LineInput {
     explicit LineReader(std::unique_ptr<ByteSource> source,
                         std::size_t chunk_bytes = default_chunk_bytes);
 
-    Result<common::Text> read_line(std::size_t columns_kept) override;
-    Result<bool> at_end() override;
+    common::Result<common::Text> read_line(std::size_t columns_kept) override;
+    common::Result<bool> at_end() override;
 
   private:
-    Failure fill();
+    common::Failure fill();
     // The next byte without consuming it; nothing at the physical end.
-    Result<std::optional<char>> peek();
+    common::Result<std::optional<char>> peek();
 
     std::unique_ptr<ByteSource> source_;
     std::vector<char> chunk_;

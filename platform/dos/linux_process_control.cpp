@@ -19,6 +19,9 @@
 
 namespace platform::dos {
 
+using common::ErrorNumber;
+using common::Result;
+
 namespace {
 
 constexpr std::size_t program_header_bytes = 28;

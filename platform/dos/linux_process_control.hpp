@@ -22,14 +22,14 @@ class LinuxProcessControl final : public ProcessControl {
     std::optional<common::Text> current_directory(char drive) override;
     InterpreterRun run_interpreter(std::string_view interpreter_path,
                                    std::string_view argument_text) override;
-    Result<ExaminedProgram> examine_program(std::string_view program_path) override;
+    common::Result<ExaminedProgram> examine_program(std::string_view program_path) override;
     [[nodiscard]] LoadFailure load_program(const ExaminedProgram& program) override;
 
   private:
     // The host file of a program path. The part that is the current directory, as
     // current_directory() gave it, is that directory: an alias of a directory on
     // the way can change meanwhile when entries come or go beside it.
-    Result<std::string> program_host_path(std::string_view program_path) const;
+    common::Result<std::string> program_host_path(std::string_view program_path) const;
 
     struct CurrentDirectory {
         std::string dos_form;

@@ -18,6 +18,10 @@
 
 namespace platform::dos {
 
+using common::ErrorNumber;
+using common::Failure;
+using common::Result;
+
 namespace {
 
 const std::string current_directory = ".";

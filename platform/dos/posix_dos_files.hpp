@@ -11,10 +11,10 @@ namespace platform::dos {
 
 class PosixDosFiles final : public DosFiles {
   public:
-    Result<std::unique_ptr<LineInput>> open_for_line_input(std::string_view name) override;
-    Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
+    common::Result<std::unique_ptr<LineInput>> open_for_line_input(std::string_view name) override;
+    common::Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
         std::string_view name, std::size_t record_bytes) override;
-    Failure delete_file(std::string_view name) override;
+    common::Failure delete_file(std::string_view name) override;
 };
 
 }  // namespace platform::dos

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.hpp"
 #include "common/text.hpp"
-#include "platform/dos/result.hpp"
 
 namespace platform::dos {
 
@@ -54,7 +54,7 @@ class ProcessControl {
     // Opens the program file of a full DOS path and reads its 28-byte header:
     // refused access or a file that may not be executed 75, no free handle 67,
     // missing or shorter than the header 53.
-    virtual Result<ExaminedProgram> examine_program(std::string_view program_path) = 0;
+    virtual common::Result<ExaminedProgram> examine_program(std::string_view program_path) = 0;
 
     // Replaces the process by the program, with the process's own arguments and
     // a copy of its environment. Returns only when that failed.

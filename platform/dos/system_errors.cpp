@@ -2,14 +2,14 @@
 
 #include <cerrno>
 
-#include "common/device_failure.hpp"
+#include "platform/dos/device_failure.hpp"
 
 namespace platform::dos {
 
 using common::ErrorNumber;
 
 ErrorNumber failure_or(int error_code, ErrorNumber otherwise) {
-    return common::device_failure_error(error_code).value_or(otherwise);
+    return device_failure_error(error_code).value_or(otherwise);
 }
 
 ErrorNumber open_failure(int error_code) {

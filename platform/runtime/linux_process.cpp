@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-TrapHandler trap_handler = nullptr;
+common::TrapHandler trap_handler = nullptr;
 
 void on_sigfpe(int /*signal_number*/, siginfo_t* info, void* /*context*/) {
     // An integer overflow trap inside an operation is error 5; every other
@@ -51,7 +51,7 @@ void LinuxProcess::ignore_broken_pipe() {
     save_and_set(SIGPIPE, broken_pipe_, ignoring());
 }
 
-void LinuxProcess::install_handlers(TrapHandler on_trap) {
+void LinuxProcess::install_handlers(common::TrapHandler on_trap) {
     trap_handler = on_trap;
     struct sigaction action {};
     action.sa_sigaction = &on_sigfpe;

@@ -6,17 +6,17 @@
 
 #include <signal.h>
 
-#include "platform/runtime/process.hpp"
+#include "common/process.hpp"
 
 namespace platform {
 
-class LinuxProcess final : public Process {
+class LinuxProcess final : public common::Process {
   public:
-    DosVersion dos_version() override { return DosVersion{5, 0}; }
+    common::DosVersion dos_version() override { return common::DosVersion{5, 0}; }
     bool memory_block_sufficient() override { return true; }
 
     void ignore_broken_pipe() override;
-    void install_handlers(TrapHandler on_trap) override;
+    void install_handlers(common::TrapHandler on_trap) override;
     void restore_handlers() override;
     void switch_break_checking_off() override;
     void restore_break_checking() override;

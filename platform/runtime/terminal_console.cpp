@@ -74,8 +74,8 @@ void TerminalConsole::write(std::string_view bytes) {
     }
 }
 
-bool TerminalConsole::is_console(StandardHandle handle) {
-    return isatty(handle == StandardHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
+bool TerminalConsole::is_console(common::StandardHandle handle) {
+    return isatty(handle == common::StandardHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
 }
 
 void TerminalConsole::read_key_after_pause(std::chrono::milliseconds pause) {

@@ -3,14 +3,14 @@
 // the terminal on standard input into non-canonical, no-echo mode for one byte.
 #pragma once
 
-#include "platform/runtime/console.hpp"
+#include "common/console.hpp"
 
 namespace platform {
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public common::Console {
   public:
     void write(std::string_view bytes) override;
-    bool is_console(StandardHandle handle) override;
+    bool is_console(common::StandardHandle handle) override;
     void read_key_after_pause(std::chrono::milliseconds pause) override;
 };
 

@@ -36,8 +36,8 @@ class MemoryDisplay final : public Video {
         screen_.write_line(text);
     }
 
-    DisplayMode current_mode() override { return screen_.mode(); }
-    void set_mode(DisplayMode mode) override { set_video_mode(mode.number); }
+    common::DisplayMode current_mode() override { return screen_.mode(); }
+    void set_mode(common::DisplayMode mode) override { set_video_mode(mode.number); }
     bool was_used() override { return used_; }
 
     ScreenMemory& screen() { return screen_; }

@@ -15,22 +15,22 @@ constexpr std::uint8_t cleared_attribute = 0x07;
 }  // namespace
 
 ScreenMemory::ScreenMemory() {
-    set_mode(text_mode_80x25.number);
+    set_mode(common::text_mode_80x25.number);
 }
 
 bool ScreenMemory::set_mode(std::uint8_t number) {
     switch (number) {
         case 0x01:
-            mode_ = text_mode_40x25;
+            mode_ = common::text_mode_40x25;
             break;
         case 0x03:
-            mode_ = text_mode_80x25;
+            mode_ = common::text_mode_80x25;
             break;
         case 0x06:
-            mode_ = graphics_mode_640x200;
+            mode_ = common::graphics_mode_640x200;
             break;
         case 0x13:
-            mode_ = graphics_mode_320x200;
+            mode_ = common::graphics_mode_320x200;
             break;
         default:
             return false;

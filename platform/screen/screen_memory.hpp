@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/display_mode.hpp"
+#include "common/display_mode.hpp"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ class ScreenMemory {
 
     // False, with nothing changed, for a mode number that is not one of the four.
     bool set_mode(std::uint8_t number);
-    [[nodiscard]] DisplayMode mode() const { return mode_; }
+    [[nodiscard]] common::DisplayMode mode() const { return mode_; }
     [[nodiscard]] bool is_graphics() const { return graphics_; }
 
     // -1 outside the screen and on a text screen. Inline: the frame loop reads
@@ -79,7 +79,7 @@ class ScreenMemory {
     void scroll_up();
     [[nodiscard]] std::size_t cell_index(int row, int column) const;
 
-    DisplayMode mode_ = text_mode_80x25;
+    common::DisplayMode mode_ = common::text_mode_80x25;
     bool graphics_ = false;
     int width_px_ = 640;   // of the picture
     int pixel_width_ = 0;  // of the pixels that can be read and written: 0 on a text screen

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/runtime/display_mode.hpp"
+#include "common/display_mode.hpp"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ inline constexpr std::uint8_t video_mode_text_80x25 = 0x03;
 inline constexpr std::uint8_t video_mode_640x200 = 0x06;
 inline constexpr std::uint8_t video_mode_320x200 = 0x13;
 
-class Video : public DisplayModeControl {
+class Video : public common::DisplayModeControl {
   public:
     // Sets PC video mode `number`: screen cleared to colour 0, default palette,
     // cursor in row 1, column 1. False when the display does not offer the mode

@@ -35,8 +35,8 @@ class WindowDisplay final : public Video {
     void place_cursor(int row, int column) override;
     void write_line(std::string_view text) override;
 
-    DisplayMode current_mode() override { return screen_.mode(); }
-    void set_mode(DisplayMode mode) override { set_video_mode(mode.number); }
+    common::DisplayMode current_mode() override { return screen_.mode(); }
+    void set_mode(common::DisplayMode mode) override { set_video_mode(mode.number); }
     bool was_used() override { return used_; }
 
     // What the keyboards need.

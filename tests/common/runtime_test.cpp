@@ -39,7 +39,7 @@ struct Fixture {
 TEST(StartUp, ChecksVersionAndMemoryBeforeTheProgramRuns) {
     struct Case {
         const char* name;
-        platform::DosVersion version;
+        common::DosVersion version;
         bool memory_sufficient;
         bool goes_on;
         std::string_view output;
@@ -84,7 +84,7 @@ TEST(FatalError, ReportsThenRunsTheEndOfRunSequenceInOrder) {
     f.display.used = true;
     const int status = f.run([&] {
         f.runtime.start_up();
-        f.display.mode = platform::graphics_mode_320x200;
+        f.display.mode = common::graphics_mode_320x200;
         f.journal.clear();
         f.runtime.fatal(ErrorNumber::file_not_found, {0x1234, 0x0056});
     });
@@ -140,14 +140,14 @@ TEST(EndOfRun, DisplayIsSetBackOnlyWhenUsedAndChanged) {
     struct Case {
         const char* name;
         bool used;
-        platform::DisplayMode left_behind;
+        common::DisplayMode left_behind;
         bool sets_mode;
     };
     const Case cases[] = {
-        {"unused", false, platform::graphics_mode_320x200, false},
-        {"used, same mode", true, platform::text_mode_80x25, false},
-        {"used, graphics left", true, platform::graphics_mode_320x200, true},
-        {"used, 40 columns left", true, platform::text_mode_40x25, true},
+        {"unused", false, common::graphics_mode_320x200, false},
+        {"used, same mode", true, common::text_mode_80x25, false},
+        {"used, graphics left", true, common::graphics_mode_320x200, true},
+        {"used, 40 columns left", true, common::text_mode_40x25, true},
     };
     for (const Case& c : cases) {
         Fixture f;

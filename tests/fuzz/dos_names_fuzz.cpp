@@ -74,7 +74,7 @@ void check_on_disk(const std::vector<std::string>& sorted, const std::vector<std
         std::ofstream(dos::join_host_path(directory, host_name)).put('x');
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const dos::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
+        const common::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
         require(shown.ok() && shown.value() == names[i], "the directory layer gives the same name");
         const auto found = dos::look_up(directory, names[i]);
         require(found.ok() && found.value() && *found.value() == sorted[i],
@@ -125,7 +125,7 @@ void check_in_large_directory(const std::vector<std::string>& sorted,
         if (!plain) {
             continue;
         }
-        const dos::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
+        const common::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
         require(shown.ok() && (shown.value() == *plain) == (names[i] == *plain),
                 "a plain name is kept in a large directory exactly as in a small one");
         const auto found = dos::look_up(directory, *plain);

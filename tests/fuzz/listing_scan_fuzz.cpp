@@ -21,8 +21,8 @@
 
 namespace {
 
+using common::ErrorNumber;
 using fuzz::require;
-using platform::dos::ErrorNumber;
 
 constexpr char carriage_return = '\r';
 constexpr char line_feed = '\n';

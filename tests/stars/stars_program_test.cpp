@@ -33,8 +33,8 @@ class RecordingDisplay final : public platform::Video {
     }
     void place_cursor(int row, int column) override { display.place_cursor(row, column); }
     void write_line(std::string_view text) override { display.write_line(text); }
-    platform::DisplayMode current_mode() override { return display.current_mode(); }
-    void set_mode(platform::DisplayMode mode) override { set_video_mode(mode.number); }
+    common::DisplayMode current_mode() override { return display.current_mode(); }
+    void set_mode(common::DisplayMode mode) override { set_video_mode(mode.number); }
     bool was_used() override { return display.was_used(); }
 
     platform::MemoryDisplay display;
@@ -80,7 +80,7 @@ TEST(StarsRun, QuitGoesThroughTheTwoColourModeToAnEightyColumnTextScreen) {
     stars.keyboard.type("q");
     EXPECT_EQ(stars.run(), 0);
     EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x06, 0x03}));
-    EXPECT_EQ(stars.display.current_mode(), platform::text_mode_80x25);
+    EXPECT_EQ(stars.display.current_mode(), common::text_mode_80x25);
     EXPECT_EQ(stars.keyboard.polls(), 3);
     const platform::ScreenMemory& screen = stars.display.display.screen();
     for (int column = 1; column <= 80; ++column) {

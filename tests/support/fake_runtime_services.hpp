@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/console.hpp"
-#include "platform/runtime/display_mode.hpp"
-#include "platform/runtime/open_files.hpp"
-#include "platform/runtime/process.hpp"
+#include "common/console.hpp"
+#include "common/display_mode.hpp"
+#include "common/open_files.hpp"
+#include "common/process.hpp"
 
 namespace test_support {
 
@@ -21,7 +21,7 @@ struct ProcessExit {
 // Every service call is appended to one journal, so that tests can check order.
 using Journal = std::vector<std::string>;
 
-class FakeConsole final : public platform::Console {
+class FakeConsole final : public common::Console {
   public:
     explicit FakeConsole(Journal& journal) : journal_(journal) {}
 
@@ -29,8 +29,8 @@ class FakeConsole final : public platform::Console {
         output += bytes;
         journal_.push_back("write");
     }
-    bool is_console(platform::StandardHandle handle) override {
-        return handle == platform::StandardHandle::input ? input_is_console : output_is_console;
+    bool is_console(common::StandardHandle handle) override {
+        return handle == common::StandardHandle::input ? input_is_console : output_is_console;
     }
     void read_key_after_pause(std::chrono::milliseconds pause) override {
         journal_.push_back("key");
@@ -46,14 +46,14 @@ class FakeConsole final : public platform::Console {
     Journal& journal_;
 };
 
-class FakeProcess final : public platform::Process {
+class FakeProcess final : public common::Process {
   public:
     explicit FakeProcess(Journal& journal) : journal_(journal) {}
 
-    platform::DosVersion dos_version() override { return version; }
+    common::DosVersion dos_version() override { return version; }
     bool memory_block_sufficient() override { return memory_sufficient; }
     void ignore_broken_pipe() override { journal_.push_back("ignore pipe"); }
-    void install_handlers(platform::TrapHandler on_trap) override {
+    void install_handlers(common::TrapHandler on_trap) override {
         trap = on_trap;
         journal_.push_back("install handlers");
     }
@@ -65,15 +65,15 @@ class FakeProcess final : public platform::Process {
         throw ProcessExit{status};
     }
 
-    platform::DosVersion version{5, 0};
+    common::DosVersion version{5, 0};
     bool memory_sufficient = true;
-    platform::TrapHandler trap = nullptr;
+    common::TrapHandler trap = nullptr;
 
   private:
     Journal& journal_;
 };
 
-class FakeOpenFiles final : public platform::OpenFiles {
+class FakeOpenFiles final : public common::OpenFiles {
   public:
     explicit FakeOpenFiles(Journal& journal) : journal_(journal) {}
     void close_all() override { journal_.push_back("close files"); }
@@ -82,17 +82,17 @@ class FakeOpenFiles final : public platform::OpenFiles {
     Journal& journal_;
 };
 
-class FakeDisplayModes final : public platform::DisplayModeControl {
+class FakeDisplayModes final : public common::DisplayModeControl {
   public:
     explicit FakeDisplayModes(Journal& journal) : journal_(journal) {}
-    platform::DisplayMode current_mode() override { return mode; }
-    void set_mode(platform::DisplayMode new_mode) override {
+    common::DisplayMode current_mode() override { return mode; }
+    void set_mode(common::DisplayMode new_mode) override {
         mode = new_mode;
         journal_.push_back("set mode " + std::to_string(new_mode.number));
     }
     bool was_used() override { return used; }
 
-    platform::DisplayMode mode = platform::text_mode_80x25;
+    common::DisplayMode mode = common::text_mode_80x25;
     bool used = false;
 
   private:

@@ -22,7 +22,7 @@ namespace doscmd {
 
 namespace {
 
-using platform::dos::Result;
+using common::Result;
 
 const std::string every_name = "???????????";
 

@@ -36,8 +36,7 @@ std::string_view write_failure_message(int error) {
 }
 
 void show_prompt() {
-    const platform::dos::Result<std::string> directory =
-        platform::dos::current_directory_dos_form();
+    const common::Result<std::string> directory = platform::dos::current_directory_dos_form();
     Output out(STDOUT_FILENO);
     out.write("C:\\" + (directory.ok() ? directory.value() : std::string()) + ">");
 }

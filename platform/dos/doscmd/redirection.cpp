@@ -65,7 +65,7 @@ std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mo
 }  // namespace
 
 std::optional<RedirectionTarget> RedirectionTarget::open(const Redirection& redirection) {
-    const platform::dos::Result<platform::dos::WritePlace> place =
+    const common::Result<platform::dos::WritePlace> place =
         platform::dos::place_for_writing(redirection.target);
     if (!place.ok()) {
         return std::nullopt;

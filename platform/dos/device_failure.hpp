@@ -8,11 +8,11 @@
 
 #include "common/error_number.hpp"
 
-namespace common {
+namespace platform::dos {
 
 // The error number of a device failure, or nothing when `error_code` is not a
 // device failure (the operation then names its own error, for example 53 for a
 // missing file).
-std::optional<ErrorNumber> device_failure_error(int error_code);
+std::optional<common::ErrorNumber> device_failure_error(int error_code);
 
-}  // namespace common
+}  // namespace platform::dos

@@ -5,7 +5,7 @@
 
 #include "common/error_number.hpp"
 
-namespace platform {
+namespace common {
 
 struct DosVersion {
     int major = 5;
@@ -13,7 +13,7 @@ struct DosVersion {
 };
 
 // Called by the trap handler with the error number of a processor trap.
-using TrapHandler = void (*)(common::ErrorNumber number);
+using TrapHandler = void (*)(ErrorNumber number);
 
 class Process {
   public:
@@ -46,4 +46,4 @@ class Process {
     [[noreturn]] virtual void exit(int status) = 0;
 };
 
-}  // namespace platform
+}  // namespace common

@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform::dos::ErrorNumber;
+using common::ErrorNumber;
 using platform::dos::LineReader;
 using test_support::StringSource;
 
@@ -92,7 +92,7 @@ TEST(LineReader, KeepsOnlyTheColumnsAskedForAndStillFindsTheLineEnd) {
 class EndlessLine final : public platform::dos::ByteSource {
   public:
     explicit EndlessLine(std::size_t length) : left_(length) {}
-    platform::dos::Result<std::size_t> read(std::span<char> into) override {
+    common::Result<std::size_t> read(std::span<char> into) override {
         largest_request = std::max(largest_request, into.size());
         const std::size_t count = std::min(into.size(), left_);
         std::fill_n(into.begin(), count, 'x');
@@ -124,7 +124,7 @@ TEST(LineReader, AVeryLongLineIsReadInFixedChunks) {
 
 class FailingSource final : public platform::dos::ByteSource {
   public:
-    platform::dos::Result<std::size_t> read(std::span<char> /*into*/) override {
+    common::Result<std::size_t> read(std::span<char> /*into*/) override {
         return ErrorNumber::device_io_error;
     }
 };

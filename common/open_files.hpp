@@ -1,7 +1,7 @@
 // The files a program holds open, as the end of a run sees them.
 #pragma once
 
-namespace platform {
+namespace common {
 
 class OpenFiles {
   public:
@@ -12,4 +12,4 @@ class OpenFiles {
     virtual void close_all() = 0;
 };
 
-}  // namespace platform
+}  // namespace common

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string_view>
 
-namespace platform {
+namespace common {
 
 enum class StandardHandle { input, output };
 
@@ -29,4 +29,4 @@ class Console {
     virtual void read_key_after_pause(std::chrono::milliseconds pause) = 0;
 };
 
-}  // namespace platform
+}  // namespace common

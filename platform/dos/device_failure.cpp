@@ -1,9 +1,11 @@
-#include "common/device_failure.hpp"
+#include "platform/dos/device_failure.hpp"
 
 #include <array>
 #include <cerrno>
 
-namespace common {
+namespace platform::dos {
+
+using common::ErrorNumber;
 
 namespace {
 
@@ -39,4 +41,4 @@ std::optional<ErrorNumber> device_failure_error(int error_code) {
     return std::nullopt;
 }
 
-}  // namespace common
+}  // namespace platform::dos

@@ -21,8 +21,8 @@
 
 namespace test_support {
 
-using platform::dos::ErrorNumber;
-using platform::dos::Result;
+using common::ErrorNumber;
+using common::Result;
 
 // A byte source over a string, handed out in chunks of at most `chunk` bytes.
 class StringSource final : public platform::dos::ByteSource {
@@ -74,7 +74,7 @@ class FakeDosFiles final : public platform::dos::DosFiles {
             std::make_unique<Records>(journal_, key, files[key], record_bytes));
     }
 
-    platform::dos::Failure delete_file(std::string_view name) override {
+    common::Failure delete_file(std::string_view name) override {
         const std::string key = *platform::dos::normal_dos_name(name);
         journal_.push_back("delete " + key);
         if (delete_failure) {
@@ -87,8 +87,8 @@ class FakeDosFiles final : public platform::dos::DosFiles {
     }
 
     std::map<std::string, std::string> files;
-    platform::dos::Failure delete_failure;
-    platform::dos::Failure random_access_failure;
+    common::Failure delete_failure;
+    common::Failure random_access_failure;
 
   private:
     class ClosingLineReader final : public platform::dos::LineInput {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace common {
 
 struct DisplayMode {
     std::uint8_t number = 0x03;  // PC video mode number
@@ -29,4 +29,4 @@ class DisplayModeControl {
     virtual bool was_used() = 0;
 };
 
-}  // namespace platform
+}  // namespace common

@@ -9,9 +9,7 @@
 
 #include "common/error_number.hpp"
 
-namespace platform::dos {
-
-using common::ErrorNumber;
+namespace common {
 
 template <typename Value>
 class [[nodiscard]] Result {
@@ -31,4 +29,4 @@ class [[nodiscard]] Result {
 // The answer of an operation without a value: nothing, or the error number.
 using Failure = std::optional<ErrorNumber>;
 
-}  // namespace platform::dos
+}  // namespace common

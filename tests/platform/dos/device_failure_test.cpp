@@ -1,4 +1,4 @@
-#include "common/device_failure.hpp"
+#include "platform/dos/device_failure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(DeviceFailure, TranslatesTheErrnoOfAFailedOperation) {
         {"no error", 0, std::nullopt},
     };
     for (const Case& c : table) {
-        EXPECT_EQ(common::device_failure_error(c.error_code), c.want) << c.name;
+        EXPECT_EQ(platform::dos::device_failure_error(c.error_code), c.want) << c.name;
     }
 }
 

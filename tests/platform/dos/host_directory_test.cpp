@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::dos::ErrorNumber;
+using common::ErrorNumber;
 using test_support::TempDirectory;
 using test_support::WorkingDirectory;
 

@@ -34,14 +34,14 @@ using platform::ScreenMemory;
 TEST(ScreenModes, EachModeHasItsSizeAndTextLayout) {
     struct Case {
         std::uint8_t number;
-        platform::DisplayMode mode;
+        common::DisplayMode mode;
         int width_px;  // 0 for a text screen, which has no pixels
     };
     const Case cases[] = {
-        {0x13, platform::graphics_mode_320x200, 320},
-        {0x06, platform::graphics_mode_640x200, 640},
-        {0x01, platform::text_mode_40x25, 0},
-        {0x03, platform::text_mode_80x25, 0},
+        {0x13, common::graphics_mode_320x200, 320},
+        {0x06, common::graphics_mode_640x200, 640},
+        {0x01, common::text_mode_40x25, 0},
+        {0x03, common::text_mode_80x25, 0},
     };
     for (const Case& c : cases) {
         ScreenMemory screen;
@@ -59,9 +59,9 @@ TEST(ScreenModes, EachModeHasItsSizeAndTextLayout) {
         EXPECT_EQ(screen.read_pixel(c.width_px, 0), -1) << int{c.number};
     }
     ScreenMemory screen;
-    EXPECT_EQ(screen.mode(), platform::text_mode_80x25) << "the mode found at start";
+    EXPECT_EQ(screen.mode(), common::text_mode_80x25) << "the mode found at start";
     EXPECT_FALSE(screen.set_mode(0x04));
-    EXPECT_EQ(screen.mode(), platform::text_mode_80x25);
+    EXPECT_EQ(screen.mode(), common::text_mode_80x25);
 }
 
 TEST(ScreenPixels, ReadGivesMinusOneOffScreenAndWriteKeepsTheLowBits) {
@@ -196,16 +196,16 @@ TEST(Palette, BlackAndWhiteAreTheStarFieldsColours) {
 
 TEST(MemoryDisplay, IsUsedFromTheFirstScreenOperationAndMayOfferNoMode) {
     platform::MemoryDisplay display;
-    EXPECT_EQ(display.current_mode(), platform::text_mode_80x25);
+    EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
     EXPECT_FALSE(display.was_used());
     EXPECT_TRUE(display.set_video_mode(0x13));
     EXPECT_TRUE(display.was_used());
-    display.set_mode(platform::text_mode_40x25);
-    EXPECT_EQ(display.current_mode(), platform::text_mode_40x25);
+    display.set_mode(common::text_mode_40x25);
+    EXPECT_EQ(display.current_mode(), common::text_mode_40x25);
 
     platform::MemoryDisplay no_display(false);
     EXPECT_FALSE(no_display.set_video_mode(0x13));
-    EXPECT_EQ(no_display.current_mode(), platform::text_mode_80x25);
+    EXPECT_EQ(no_display.current_mode(), common::text_mode_80x25);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-using platform::dos::ErrorNumber;
+using common::ErrorNumber;
 using test_support::TempDirectory;
 using test_support::WorkingDirectory;
 
@@ -153,9 +153,8 @@ TEST(PosixDosFiles, DeleteRefusesAReadOnlyFile) {
         dir.write("temp", "stale");
         std::filesystem::permissions(dir / "temp", std::filesystem::perms(c.mode));
         platform::dos::PosixDosFiles files;
-        EXPECT_EQ(
-            files.delete_file("temp."),
-            c.removed ? std::nullopt : platform::dos::Failure(ErrorNumber::path_file_access_error))
+        EXPECT_EQ(files.delete_file("temp."),
+                  c.removed ? std::nullopt : common::Failure(ErrorNumber::path_file_access_error))
             << std::oct << c.mode;
         EXPECT_EQ(dir.has("temp"), !c.removed) << std::oct << c.mode;
     }
