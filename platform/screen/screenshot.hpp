@@ -1,0 +1,27 @@
+// The PrintScreen key of the window: the picture the monitor shows, written
+// exactly as a PNG file (one pixel per screen pixel, the palette's colours) in
+// the current directory, under the first free name stars-0001.png,
+// stars-0002.png, ... A file is created exclusively, so nothing is ever
+// overwritten.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "platform/screen/screen_memory.hpp"
+
+namespace platform {
+
+struct ScreenshotWritten {
+    std::string name;  // the file's name in the directory
+};
+struct ScreenshotFailed {
+    std::string reason;  // one line for standard error
+};
+using ScreenshotResult = std::variant<ScreenshotWritten, ScreenshotFailed>;
+
+// Writes the picture of `screen` into `directory` (the current directory when
+// empty). Names up to stars-9999.png are tried.
+ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string& directory = "");
+
+}  // namespace platform
