@@ -58,4 +58,20 @@ TEST(IntegerFromBytes, IsLowByteFirstTwosComplement) {
     EXPECT_EQ(common::integer_from_bytes(255, 127), 32767);
 }
 
+TEST(AppendHex4, AddsFourUpperCaseDigitsWithLeadingZeros) {
+    struct Case {
+        std::uint16_t value;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {0x0000, "0000"}, {0x0007, "0007"}, {0x00C0, "00C0"},
+        {0x1A2B, "1A2B"}, {0xABCD, "ABCD"}, {0xFFFF, "FFFF"},
+    };
+    for (const Case& c : cases) {
+        Text out = "at ";
+        common::append_hex4(out, c.value);
+        EXPECT_EQ(out, "at " + Text(c.want)) << c.value;
+    }
+}
+
 }  // namespace
