@@ -1,21 +1,9 @@
 #include "common/fatal_report.hpp"
 
-#include <array>
-
 #include "common/messages.hpp"
+#include "common/text.hpp"
 
 namespace common {
-
-namespace {
-
-void append_hex4(std::string& out, std::uint16_t value) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out += digits[(value >> shift) & 0xFU];
-    }
-}
-
-}  // namespace
 
 std::string fatal_report_text(ErrorNumber number, std::string_view module_name,
                               FailureLocation location) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 #include "common/console.hpp"
 #include "common/display_mode.hpp"
@@ -15,6 +16,7 @@
 #include "common/failure_location.hpp"
 #include "common/open_files.hpp"
 #include "common/process.hpp"
+#include "common/result.hpp"
 
 namespace common {
 
@@ -42,6 +44,24 @@ class Runtime {
     // The fatal error report, then the end-of-run sequence. `location` is the
     // program's own call of the operation that failed.
     [[noreturn]] void fatal(ErrorNumber number, FailureLocation location = FailureLocation::here());
+
+    // The value of an operation's result, or the fatal error of its number
+    // reported at `at`: the program's own call of the operation, passed on by a
+    // wrapper of it. The location is worked out only when the operation failed.
+    template <typename Value>
+    Value value_or_fatal(Result<Value> result, CallSite at = CallSite::here()) {
+        if (!result.ok()) {
+            fatal(result.error(), at.location());
+        }
+        return std::move(result).value();
+    }
+
+    // The same for an operation without a value.
+    void fatal_on_failure(Failure failure, CallSite at = CallSite::here()) {
+        if (failure) {
+            fatal(*failure, at.location());
+        }
+    }
 
     // The normal end of the program.
     [[noreturn]] void end_of_run();

@@ -26,4 +26,11 @@ Integer integer_from_bytes(std::uint8_t low, std::uint8_t high) {
     return static_cast<Integer>(word);  // two's complement, as C++20 defines it
 }
 
+void append_hex4(Text& out, std::uint16_t value) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += digits[(value >> shift) & 0xFU];
+    }
+}
+
 }  // namespace common

@@ -34,4 +34,8 @@ constexpr bool is_ascii_letter(char c) {
 // An Integer as a file stores it: two bytes, low byte first.
 Integer integer_from_bytes(std::uint8_t low, std::uint8_t high);
 
+// A 16-bit value as the PC prints one: four upper-case hex digits, leading
+// zeros kept ("00C0"), added to the end of `out`.
+void append_hex4(Text& out, std::uint16_t value);
+
 }  // namespace common

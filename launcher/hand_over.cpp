@@ -35,20 +35,16 @@ void HandOver::command_run(std::string_view command_text, common::CallSite at) {
 }
 
 void HandOver::program_start(std::string_view file_name, common::CallSite at) {
-    const auto program_path =
+    const common::Text program_path = runtime_.value_or_fatal(
         resolve_program_path(file_name, platform::dos::dos_drive,
-                             [this](char drive) { return system_.current_directory(drive); });
-    if (!program_path.ok()) {
-        runtime_.fatal(program_path.error(), at.location());
-    }
-    const auto program = system_.examine_program(program_path.value());
-    if (!program.ok()) {
-        runtime_.fatal(program.error(), at.location());
-    }
+                             [this](char drive) { return system_.current_directory(drive); }),
+        at);
+    const platform::dos::ExaminedProgram program =
+        runtime_.value_or_fatal(system_.examine_program(program_path), at);
 
     // From here on there is no way back.
     runtime_.clean_up();
-    const platform::dos::LoadFailure failure = system_.load_program(program.value());
+    const platform::dos::LoadFailure failure = system_.load_program(program);
     const LoadFailureEnd end = load_failure_end(failure);
     // The release gave the program SIGPIPE as it was at start; the message of a
     // failed load must not kill the process instead of ending it with its code.

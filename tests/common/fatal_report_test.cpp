@@ -48,17 +48,31 @@ TEST(FatalReport, EveryRowOfTheMessageTableByteForByte) {
     }
 }
 
-TEST(FatalReport, StarsModuleNameKeepsItsBlanks) {
-    EXPECT_EQ(common::fatal_report_text(ErrorNumber::illegal_function_call,
-                                        common::stars_module_name, {0xBEEF, 0x0007}),
-              "\r\nIllegal function call in module STARS    at address BEEF:0007\r\n");
-}
-
-TEST(FatalReport, LocationIsTwoFourDigitUpperCaseHexValues) {
-    EXPECT_EQ(common::fatal_report_text(ErrorNumber::file_not_found, "KALDOVER", {0, 0}),
-              "\r\nFile not found in module KALDOVER at address 0000:0000\r\n");
-    EXPECT_EQ(common::fatal_report_text(ErrorNumber::file_not_found, "KALDOVER", {0xFFFF, 0xABCD}),
-              "\r\nFile not found in module KALDOVER at address FFFF:ABCD\r\n");
+TEST(FatalReport, ModuleNameWholeAndLocationAsTwoFourDigitUpperCaseHexValues) {
+    struct Case {
+        ErrorNumber number;
+        std::string_view module_name;
+        common::FailureLocation location;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        // The stars module name keeps its blanks.
+        {ErrorNumber::illegal_function_call,
+         common::stars_module_name,
+         {0xBEEF, 0x0007},
+         "\r\nIllegal function call in module STARS    at address BEEF:0007\r\n"},
+        {ErrorNumber::file_not_found,
+         "KALDOVER",
+         {0, 0},
+         "\r\nFile not found in module KALDOVER at address 0000:0000\r\n"},
+        {ErrorNumber::file_not_found,
+         "KALDOVER",
+         {0xFFFF, 0xABCD},
+         "\r\nFile not found in module KALDOVER at address FFFF:ABCD\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::fatal_report_text(c.number, c.module_name, c.location), c.want);
+    }
 }
 
 common::FailureLocation location_seen_by(

@@ -121,6 +121,52 @@ TEST(FatalError, KeyWaitOnlyWhenBothHandlesAreTheConsole) {
     }
 }
 
+// The helpers for an operation's result: the value goes on to the program; a
+// failure is the fatal error of its number at the call site the caller passed
+// on, not at a line of the helper.
+TEST(FatalError, AFailedResultIsReportedAtTheCallersOwnCall) {
+    const common::CallSite caller{"launcher_flow.cpp", 0x42};
+    Fixture succeeding;
+    int value = 0;
+    const int status = succeeding.run([&] {
+        succeeding.runtime.start_up();
+        value = succeeding.runtime.value_or_fatal(common::Result<int>(7), caller);
+        succeeding.runtime.fatal_on_failure(std::nullopt, caller);
+        succeeding.runtime.end_of_run();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(succeeding.console.output, "");
+
+    struct Case {
+        const char* name;
+        void (*operation)(common::Runtime&, common::CallSite);
+    };
+    const Case cases[] = {
+        {"a result without its value",
+         [](common::Runtime& runtime, common::CallSite at) {
+             (void)runtime.value_or_fatal(common::Result<int>(ErrorNumber::bad_file_name), at);
+         }},
+        {"a failure",
+         [](common::Runtime& runtime, common::CallSite at) {
+             runtime.fatal_on_failure(ErrorNumber::bad_file_name, at);
+         }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        const int failed_status = f.run([&] {
+            f.runtime.start_up();
+            c.operation(f.runtime, caller);
+            f.runtime.end_of_run();
+        });
+        EXPECT_EQ(failed_status, 1) << c.name;
+        EXPECT_EQ(f.console.output,
+                  common::fatal_report_text(ErrorNumber::bad_file_name,
+                                            common::kaldover_module_name, caller.location()))
+            << c.name;
+    }
+}
+
 TEST(EndOfRun, NormalEndNeverWaitsAndExitsZero) {
     Fixture f;
     f.console.input_is_console = true;

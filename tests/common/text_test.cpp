@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 namespace {
 
 using common::Text;
@@ -43,12 +47,13 @@ TEST(UpperCase, ChangesOnlyTheAsciiLowerCaseLetters) {
     }
 }
 
-TEST(Equality, NeedsEqualLengthAndBytes) {
-    EXPECT_NE(Text("kaldover.swp"), Text("KALDOVER.SWP"));
-    EXPECT_NE(Text("KALDOVER.SWP"), Text("KALDOVER.SWP "));
-    EXPECT_NE(Text("A\0B", 3), Text("A"));
-    EXPECT_EQ(Text("KALDOVER.") + "SWP", Text("KALDOVER.SWP"));
-}
+// Text is the standard string, whose equality asks for the same length and the
+// same bytes: the letter case, a trailing blank and an embedded NUL all count.
+// (Joining with + is what the listing scan does to build the name it compares.)
+static_assert(std::is_same_v<Text, std::string>);
+static_assert(std::string_view("kaldover.swp") != std::string_view("KALDOVER.SWP"));
+static_assert(std::string_view("KALDOVER.SWP") != std::string_view("KALDOVER.SWP "));
+static_assert(std::string_view("A\0B", 3) != std::string_view("A"));
 
 TEST(IntegerFromBytes, IsLowByteFirstTwosComplement) {
     EXPECT_EQ(common::integer_from_bytes(236, 3), 1004);
@@ -56,6 +61,22 @@ TEST(IntegerFromBytes, IsLowByteFirstTwosComplement) {
     EXPECT_EQ(common::integer_from_bytes(0, 128), -32768);
     EXPECT_EQ(common::integer_from_bytes(255, 255), -1);
     EXPECT_EQ(common::integer_from_bytes(255, 127), 32767);
+}
+
+TEST(AppendHex4, AddsFourUpperCaseDigitsWithLeadingZeros) {
+    struct Case {
+        std::uint16_t value;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {0x0000, "0000"}, {0x0007, "0007"}, {0x00C0, "00C0"},
+        {0x1A2B, "1A2B"}, {0xABCD, "ABCD"}, {0xFFFF, "FFFF"},
+    };
+    for (const Case& c : cases) {
+        Text out = "at ";
+        common::append_hex4(out, c.value);
+        EXPECT_EQ(out, "at " + Text(c.want)) << c.value;
+    }
 }
 
 }  // namespace

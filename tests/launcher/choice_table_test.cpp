@@ -21,13 +21,14 @@ TEST(ChoiceTable, EveryIntegerChoosesDataTwoExactlyForTheTwentyCodes) {
     }
 }
 
+static_assert(launcher::choice_table_size == 46);
+
 TEST(ChoiceTable, FortySixEntriesEachCodeOnceInTheTestedOrder) {
     const auto& table = launcher::choice_table();
     std::set<int> codes;
     for (const launcher::Choice& choice : table) {
         EXPECT_TRUE(codes.insert(choice.resume_code).second) << choice.resume_code;
     }
-    EXPECT_EQ(table.size(), 46U);
     EXPECT_EQ(table.front().resume_code, 1004);
     EXPECT_EQ(table[5].resume_code, 6000);
     EXPECT_EQ(table.back().resume_code, 46);

@@ -18,11 +18,19 @@ using test_support::LauncherFixture;
 using test_support::report_of;
 
 TEST(CommandText, ArgumentTextIsSlashCBlankAndTheCommandUpTo124Characters) {
-    EXPECT_EQ(launcher::argument_text("dir  > temp."), "/C dir  > temp.");
-    EXPECT_EQ(launcher::argument_text("dir  > temp.")->size(), 15U);
-    EXPECT_EQ(launcher::argument_text(""), "");
-    EXPECT_EQ(launcher::argument_text(std::string(124, 'x'))->size(), 127U);
-    EXPECT_FALSE(launcher::argument_text(std::string(125, 'x')));
+    struct Case {
+        std::string command;
+        std::optional<std::string> want;  // nothing: the command is too long
+    };
+    const Case cases[] = {
+        {"dir  > temp.", "/C dir  > temp."},  // the launcher's own: 15 characters
+        {"", ""},
+        {std::string(124, 'x'), "/C " + std::string(124, 'x')},  // 127 characters
+        {std::string(125, 'x'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(launcher::argument_text(c.command), c.want) << c.command.size() << " characters";
+    }
 }
 
 TEST(CommandText, InterpreterPathIsTheFirstUpperCaseComspecEntry) {

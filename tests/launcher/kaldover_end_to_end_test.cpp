@@ -105,32 +105,6 @@ TEST(KaldoverEndToEnd, TheResumeCodeChoosesTheProgramInAnyLetterCaseOfTheStateFi
     }
 }
 
-TEST(KaldoverEndToEnd, AMissingOrShortProgramIsFileNotFound) {
-    for (const bool present : {false, true}) {
-        Kaldover k;
-        std::filesystem::remove(k.dir / "data01.exe");
-        if (present) {
-            k.dir.write("data01.exe", "#!/bin/sh\nexit 0\n");  // 17 bytes
-            std::filesystem::permissions(k.dir / "data01.exe", std::filesystem::perms(0755));
-        }
-        const RunResult result = k.run();
-        EXPECT_EQ(result.exit_status, 1) << result.output;
-        EXPECT_EQ(result.output.rfind(report_start, 0), 0U) << result.output;
-        EXPECT_FALSE(k.dir.has("temp"));
-    }
-}
-
-TEST(KaldoverEndToEnd, AProgramThatCannotBeLoadedEndsAfterTheRelease) {
-    for (const std::string& header :
-         {"MZ" + std::string(62, '\0'), std::string("not a program at all, 28+ bytes")}) {
-        Kaldover k;
-        k.dir.write("data01.exe", header);
-        const RunResult result = k.run();
-        EXPECT_EQ(result.exit_status, 255);
-        EXPECT_EQ(result.output, "\r\nrun-time error R6006\r\n- bad format on exec\r\n");
-    }
-}
-
 TEST(KaldoverEndToEnd, TheInterpreterGetsTheFifteenCharacterArgumentText) {
     Kaldover k;
     k.dir.install(test_support::stand_in_program, "recorder");

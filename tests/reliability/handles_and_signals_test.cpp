@@ -17,6 +17,7 @@ using matrix::OutputTo;
 using matrix::Sandbox;
 
 const std::string code_1004("\xEC\x03", 2);
+const std::string runtime_probe = RUNTIME_PROBE;  // the run-time alone, over the real platform
 
 TEST(FaultMatrix, StandardHandles) {
     struct Case {
@@ -91,14 +92,22 @@ TEST(FaultMatrix, ClosedOutputNeverLetsTheReportIntoTheStateFile) {
     EXPECT_FALSE(s.has_listing());
 }
 
-// kaldover on a pseudo-terminal, held until the test has read the terminal's
-// settings: the shell waits for a line before it becomes kaldover.
+// A program (kaldover unless told) on a pseudo-terminal, held until the test has
+// read the terminal's settings: the shell waits for a line before it becomes
+// the program.
 struct ConsoleRun {
-    explicit ConsoleRun(const Sandbox& s)
-        : session({"/usr/bin/env", "-i", "-C", s.work(), "PATH=/usr/bin:/bin", "/bin/sh", "-c",
-                   "read go; exec \"$0\"", test_support::kaldover_program}),
-          before(session.terminal_settings()) {
+    explicit ConsoleRun(const Sandbox& s,
+                        const std::vector<std::string>& program = {test_support::kaldover_program})
+        : session(held_until_go(s, program)), before(session.terminal_settings()) {
         session.write("go\n");
+    }
+    static std::vector<std::string> held_until_go(const Sandbox& s,
+                                                  const std::vector<std::string>& program) {
+        std::vector<std::string> argv = {
+            "/usr/bin/env",       "-i",      "-C", s.work(),
+            "PATH=/usr/bin:/bin", "/bin/sh", "-c", "read go; exec \"$0\" \"$@\""};
+        argv.insert(argv.end(), program.begin(), program.end());
+        return argv;
     }
     test_support::PtySession session;
     termios before;
@@ -124,17 +133,32 @@ TEST(FaultMatrix, ConsoleKeyWaitIgnoresInterruptsAndRestoresTheTerminal) {
     EXPECT_FALSE(s.has_listing());
 }
 
+// SIGTERM while the closing key wait holds the terminal, in the run-time on its
+// own (the probe's fatal error) and in the launcher (its program is missing).
 TEST(FaultMatrix, SigtermInTheKeyWaitRestoresTheTerminal) {
-    Sandbox s;
-    std::filesystem::remove(s.at("data01.exe"));
-    ConsoleRun run(s);
-    ASSERT_TRUE(run.session.read_until("Hit any key to return to system", 15s))
-        << run.session.output();
-    std::this_thread::sleep_for(400ms);
-    run.session.send_signal(SIGTERM);
-    ASSERT_TRUE(run.session.wait_exit(10s).has_value()) << "still running after SIGTERM";
-    EXPECT_EQ(run.session.exit_signal(), SIGTERM) << "ends of the signal, as its parent expects";
-    EXPECT_TRUE(test_support::same_terminal_settings(run.before, run.session.terminal_settings()));
+    struct Case {
+        std::string name;
+        std::vector<std::string> program;
+    };
+    const Case cases[] = {
+        {"the run-time: a fatal error of the probe", {runtime_probe, "fatal", "53"}},
+        {"kaldover: data01.exe missing", {test_support::kaldover_program}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox s;
+        std::filesystem::remove(s.at("data01.exe"));
+        ConsoleRun run(s, c.program);
+        ASSERT_TRUE(run.session.read_until("Hit any key to return to system", 15s))
+            << run.session.output();
+        run.session.read_for(400ms);  // past the pause that discards typed-ahead keys
+        run.session.send_signal(SIGTERM);
+        ASSERT_TRUE(run.session.wait_exit(10s).has_value()) << "still running after SIGTERM";
+        EXPECT_EQ(run.session.exit_signal(), SIGTERM)
+            << "ends of the signal, as its parent expects";
+        EXPECT_TRUE(
+            test_support::same_terminal_settings(run.before, run.session.terminal_settings()));
+    }
 }
 
 // The interpreter interrupts and quits its parent, the waiting launcher, before

@@ -47,6 +47,9 @@ TEST(FaultMatrix, ProgramFile) {
         {.name = "an MZ header: the host cannot load it, bad format after the release (255)",
          .prepare = [](Sandbox& s) { replace_data01(s, "MZ" + std::string(62, '\0'), 0755); },
          .want = {255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n"}},
+        {.name = "31 bytes of text, executable: no format the host loads, bad format (255)",
+         .prepare = [](Sandbox& s) { replace_data01(s, "not a program at all, 28+ bytes", 0755); },
+         .want = {255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n"}},
         // A script is a program the host runs: it is started like any other.
         {.name = "a script: started, its exit status is the run's",
          .prepare =

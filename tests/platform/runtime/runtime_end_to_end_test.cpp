@@ -121,15 +121,4 @@ TEST(BreakChecking, DispositionsArePutBackAtTheEnd) {
     EXPECT_EQ(parse_mask(ignored.output, "after") & bit(SIGQUIT), 0U);
 }
 
-TEST(ClosingKeyWait, TerminationDuringTheWaitRestoresTheTerminal) {
-    PtySession session({probe, "fatal", "53"});
-    const termios before = session.terminal_settings();
-    ASSERT_TRUE(session.read_until(prompt, 5s));
-    session.read_for(400ms);
-    session.send_signal(SIGTERM);
-    ASSERT_TRUE(session.wait_exit(5s).has_value());
-    EXPECT_EQ(session.exit_signal(), SIGTERM);
-    EXPECT_TRUE(test_support::same_terminal_settings(before, session.terminal_settings()));
-}
-
 }  // namespace
