@@ -1,7 +1,7 @@
 // The interpreter's command lines from a descriptor: a line ends at LF, a CR
 // right before it goes, and a line keeps its first 127 characters however long
 // it is; a line longer than the reader's buffer shows the rule across refills.
-#include "platform/dos/doscmd/input_lines.hpp"
+#include "doscmd/input_lines.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // patterns, and the columns of the listing.
 #include <gtest/gtest.h>
 
-#include "platform/dos/doscmd/command_line.hpp"
-#include "platform/dos/doscmd/dir_listing.hpp"
-#include "platform/dos/doscmd/name_pattern.hpp"
+#include "doscmd/command_line.hpp"
+#include "doscmd/dir_listing.hpp"
+#include "doscmd/name_pattern.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The interpreter's redirection targets: how a target is taken from the command
 // line, which names are devices, and what a target may be opened as, on a
 // real directory with every kind of entry bearing the name.
-#include "platform/dos/doscmd/redirection.hpp"
+#include "doscmd/redirection.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -17,8 +17,8 @@
 #include <functional>
 #include <map>
 
+#include "doscmd/command_line.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/command_line.hpp"
 #include "temp_directory.hpp"
 
 namespace {

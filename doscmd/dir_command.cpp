@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/dir_command.hpp"
+#include "doscmd/dir_command.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +10,12 @@
 #include <ctime>
 #include <optional>
 
+#include "doscmd/dir_listing.hpp"
+#include "doscmd/entry_details.hpp"
+#include "doscmd/name_pattern.hpp"
 #include "platform/dos/descriptor.hpp"
 #include "platform/dos/dos_names.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/dir_listing.hpp"
-#include "platform/dos/doscmd/entry_details.hpp"
-#include "platform/dos/doscmd/name_pattern.hpp"
 #include "platform/dos/host_directory.hpp"
 
 namespace doscmd {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/doscmd/output.hpp"
+#include "doscmd/output.hpp"
 
 namespace doscmd {
 

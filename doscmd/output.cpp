@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/output.hpp"
+#include "doscmd/output.hpp"
 
 #include <unistd.h>
 

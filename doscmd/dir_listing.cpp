@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/dir_listing.hpp"
+#include "doscmd/dir_listing.hpp"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/name_pattern.hpp"
+#include "doscmd/name_pattern.hpp"
 
 #include "common/text.hpp"
 #include "platform/dos/dos_names.hpp"

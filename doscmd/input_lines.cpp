@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/input_lines.hpp"
+#include "doscmd/input_lines.hpp"
 
 #include <unistd.h>
 

@@ -9,8 +9,8 @@
 
 #include <optional>
 
+#include "doscmd/command_line.hpp"
 #include "platform/dos/descriptor.hpp"
-#include "platform/dos/doscmd/command_line.hpp"
 
 namespace doscmd {
 

@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/interpreter.hpp"
+#include "doscmd/interpreter.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "doscmd/command_line.hpp"
+#include "doscmd/dir_command.hpp"
+#include "doscmd/input_lines.hpp"
+#include "doscmd/output.hpp"
+#include "doscmd/redirection.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/command_line.hpp"
-#include "platform/dos/doscmd/dir_command.hpp"
-#include "platform/dos/doscmd/input_lines.hpp"
-#include "platform/dos/doscmd/output.hpp"
-#include "platform/dos/doscmd/redirection.hpp"
 
 namespace doscmd {
 

@@ -3,7 +3,7 @@
 // as a shell would split the text, are joined again with single blanks.
 #include <string>
 
-#include "platform/dos/doscmd/interpreter.hpp"
+#include "doscmd/interpreter.hpp"
 #include "platform/runtime/standard_handles.hpp"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/redirection.hpp"
+#include "doscmd/redirection.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "doscmd/output.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/output.hpp"
 
 namespace doscmd {
 

@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/entry_details.hpp"
+#include "doscmd/entry_details.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
