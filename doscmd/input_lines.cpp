@@ -1,8 +1,6 @@
 #include "doscmd/input_lines.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/posix_io.hpp"
 
 namespace doscmd {
 
@@ -38,15 +36,10 @@ std::optional<std::string> InputLines::next() {
 }
 
 bool InputLines::fill() {
-    while (true) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        next_ = 0;
-        filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-        return filled_ > 0;
-    }
+    const platform::ReadOutcome read = platform::read_some(fd_, buffer_);
+    next_ = 0;
+    filled_ = read.error == 0 ? read.bytes : 0;
+    return filled_ > 0;
 }
 
 }  // namespace doscmd

@@ -1,8 +1,6 @@
 #include "doscmd/output.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/posix_io.hpp"
 
 namespace doscmd {
 
@@ -17,19 +15,8 @@ void Output::write(std::string_view text) {
 }
 
 void Output::flush() {
-    std::string_view rest = buffer_;
-    while (!rest.empty() && failure_ == 0) {
-        const ssize_t written = ::write(fd_, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            failure_ = errno;
-        } else if (written == 0) {
-            failure_ = EIO;  // nothing taken and no reason given
-        } else {
-            rest.remove_prefix(static_cast<std::size_t>(written));
-        }
+    if (failure_ == 0) {
+        failure_ = platform::write_all(fd_, buffer_);
     }
     buffer_.clear();
 }
