@@ -3,12 +3,14 @@
 #include <array>
 #include <charconv>
 
+#include "common/dos_name.hpp"
+
 namespace doscmd {
 
 namespace {
 
-constexpr std::size_t base_width = 8;
-constexpr std::size_t extension_width = 3;
+constexpr std::size_t base_width = common::dos_base_limit;
+constexpr std::size_t extension_width = common::dos_extension_limit;
 constexpr std::size_t size_width = 10;
 constexpr std::size_t count_width = 9;
 constexpr std::size_t total_width = 11;
