@@ -1,7 +1,5 @@
 #include "doscmd/input_lines.hpp"
 
-#include "platform/posix_io.hpp"
-
 namespace doscmd {
 
 std::optional<std::string> InputLines::next() {
@@ -36,9 +34,9 @@ std::optional<std::string> InputLines::next() {
 }
 
 bool InputLines::fill() {
-    const platform::ReadOutcome read = platform::read_some(fd_, buffer_);
+    const common::Result<std::size_t> read = source_.read(buffer_);
     next_ = 0;
-    filled_ = read.error == 0 ? read.bytes : 0;
+    filled_ = read.ok() ? read.value() : 0;
     return filled_ > 0;
 }
 

@@ -1,8 +1,6 @@
 #include "doscmd/interpreter.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,46 +8,48 @@
 #include "doscmd/dir_command.hpp"
 #include "doscmd/input_lines.hpp"
 #include "doscmd/output.hpp"
-#include "doscmd/redirection.hpp"
-#include "platform/dos/dos_path.hpp"
 
 namespace doscmd {
 
 namespace {
 
-void say(std::string_view message) {
-    Output messages(STDERR_FILENO);
+using platform::dos::CommandHost;
+using platform::dos::DirectoryHost;
+using platform::dos::RedirectionTarget;
+using platform::dos::WriteFault;
+
+void say(CommandHost& host, std::string_view message) {
+    Output messages(host.standard_error());
     messages.write(message);
     messages.write("\r\n");
 }
 
 // What a failed write into a redirection file says.
-std::string_view write_failure_message(int error) {
-    switch (error) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
+std::string_view write_failure_message(WriteFault fault) {
+    switch (fault) {
+        case WriteFault::disk_full:
             return "Insufficient disk space";
-        default:
-            return "Write fault error writing drive C";
+        case WriteFault::device:
+            break;
     }
+    return "Write fault error writing drive C";
 }
 
-void show_prompt() {
-    const common::Result<std::string> directory = platform::dos::current_directory_dos_form();
-    Output out(STDOUT_FILENO);
-    out.write("C:\\" + (directory.ok() ? directory.value() : std::string()) + ">");
+void show_prompt(CommandHost& host) {
+    const std::optional<std::string> directory = host.current_directory_dos_form();
+    Output out(host.standard_output());
+    out.write("C:\\" + directory.value_or(std::string()) + ">");
 }
 
 }  // namespace
 
-LineOutcome run_command_line(std::string_view line) {
+LineOutcome run_command_line(std::string_view line, CommandHost& host, DirectoryHost& directories) {
     const CommandLine command = parse_command_line(line);
-    std::optional<RedirectionTarget> redirected;
+    std::unique_ptr<RedirectionTarget> redirected;
     if (command.output) {
-        redirected = RedirectionTarget::open(*command.output);
+        redirected = host.open_redirection(command.output->target, command.output->append);
         if (!redirected) {
-            say("File creation error");
+            say(host, "File creation error");
             return LineOutcome::done;
         }
     }
@@ -60,41 +60,37 @@ LineOutcome run_command_line(std::string_view line) {
         return LineOutcome::exit;
     }
     if (is_command(command.command, "DIR")) {
-        Output out(redirected ? redirected->output_fd() : STDOUT_FILENO);
-        run_dir(command.arguments, out);
+        Output out(redirected ? *redirected : host.standard_output());
+        run_dir(command.arguments, out, directories);
         out.flush();
         // A listing cut short must not be read as a whole one. Standard output
         // (CON included) is the console, where text that cannot be written is lost.
-        if (out.failure() != 0 && redirected &&
-            redirected->kind() == RedirectionTarget::Kind::file) {
+        if (out.failure() && redirected && redirected->kind() == RedirectionTarget::Kind::file) {
             redirected->undo_writes();
-            say(write_failure_message(out.failure()));
+            say(host, write_failure_message(*out.failure()));
             return LineOutcome::write_failed;
         }
         return LineOutcome::done;
     }
-    say("Bad command or file name");
+    say(host, "Bad command or file name");
     return LineOutcome::done;
 }
 
-int run_interpreter(std::string_view argument_text) {
-    // A file size limit makes a write fail (EFBIG) rather than end the process,
-    // so that the file can be put back as it was found.
-    (void)::signal(SIGXFSZ, SIG_IGN);
+int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
     if (const std::optional<std::string> line = command_of(argument_text)) {
-        return run_command_line(*line) == LineOutcome::write_failed ? 1 : 0;
+        return run_command_line(*line, host, directories) == LineOutcome::write_failed ? 1 : 0;
     }
-    const bool on_terminal = ::isatty(STDIN_FILENO) == 1;
-    InputLines input(STDIN_FILENO);
+    const bool on_terminal = host.input_is_terminal();
+    InputLines input(host.standard_input());
     while (true) {
         if (on_terminal) {
-            show_prompt();
+            show_prompt(host);
         }
         const std::optional<std::string> line = input.next();
         if (!line) {
             return 0;
         }
-        switch (run_command_line(*line)) {
+        switch (run_command_line(*line, host, directories)) {
             case LineOutcome::done:
                 break;
             case LineOutcome::exit:

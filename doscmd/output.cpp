@@ -1,11 +1,9 @@
 #include "doscmd/output.hpp"
 
-#include "platform/posix_io.hpp"
-
 namespace doscmd {
 
 void Output::write(std::string_view text) {
-    if (failure_ != 0 || fd_ == discarded) {
+    if (failure_) {
         return;
     }
     buffer_ += text;
@@ -15,8 +13,8 @@ void Output::write(std::string_view text) {
 }
 
 void Output::flush() {
-    if (failure_ == 0) {
-        failure_ = platform::write_all(fd_, buffer_);
+    if (!failure_ && !buffer_.empty()) {
+        failure_ = sink_.write(buffer_);
     }
     buffer_.clear();
 }

@@ -1,21 +1,20 @@
-// Buffered output of the interpreter to a descriptor it does not own (standard
-// output, standard error, or a redirection file), or to nowhere (the NUL
-// device). The first write that fails ends the output: the rest of the text is
-// lost, and the error is kept for the caller, who decides what a failure means
-// for the place the text went to.
+// Buffered output of the interpreter to a place it does not own (standard
+// output, standard error, a redirection target). The first write that fails
+// ends the output: the rest of the text is lost, and the fault is kept for the
+// caller, who decides what a failure means for the place the text went to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/dos/command_host.hpp"
 
 namespace doscmd {
 
 class Output {
   public:
-    // Output that goes nowhere.
-    static constexpr int discarded = -1;
-
-    explicit Output(int fd) : fd_(fd) {}
+    explicit Output(platform::dos::TextSink& sink) : sink_(sink) {}
     ~Output() { flush(); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -23,13 +22,13 @@ class Output {
     void write(std::string_view text);
     void flush();
 
-    // The errno of the write that failed; 0 while every write has succeeded.
-    [[nodiscard]] int failure() const { return failure_; }
+    // The fault of the write that failed; nothing while every write has succeeded.
+    [[nodiscard]] std::optional<platform::dos::WriteFault> failure() const { return failure_; }
 
   private:
     static constexpr std::size_t flush_bytes = std::size_t{64} * 1024;
-    int fd_;
-    int failure_ = 0;
+    platform::dos::TextSink& sink_;
+    std::optional<platform::dos::WriteFault> failure_;
     std::string buffer_;
 };
 
