@@ -143,7 +143,7 @@ TEST(PosixIo, AReadOrWriteInterruptedByASignalIsMadeAgain) {
         const std::string bytes(std::size_t{1} << 20U, 'x');
         std::size_t received = 0;
         std::jthread reader = InterruptingAlarm::thread_without_alarm([&pipe, &received] {
-            std::string chunk(64 * 1024, '.');
+            std::string chunk(std::size_t{64} * 1024, '.');
             std::this_thread::sleep_for(20ms);
             while (true) {
                 const platform::ReadOutcome read = platform::read_some(pipe.reader(), chunk);
