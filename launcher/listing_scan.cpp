@@ -1,5 +1,6 @@
 #include "launcher/listing_scan.hpp"
 
+#include "common/dos_name.hpp"
 #include "common/text.hpp"
 
 namespace launcher {
@@ -7,9 +8,10 @@ namespace launcher {
 namespace {
 
 constexpr std::string_view state_file_full_name = "KALDOVER.SWP";
-constexpr int name_field_length = 8;
-constexpr int extension_field_start = 10;
-constexpr int extension_field_length = 3;
+// The listing's name fields are as wide as the parts of a DOS name, a blank between them.
+constexpr int name_field_length = static_cast<int>(common::dos_base_limit);
+constexpr int extension_field_start = name_field_length + 2;
+constexpr int extension_field_length = static_cast<int>(common::dos_extension_limit);
 
 }  // namespace
 

@@ -6,14 +6,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/dos_name.hpp"
 #include "common/text.hpp"
 
 namespace platform::dos {
 
 namespace {
 
-constexpr std::size_t base_limit = 8;
-constexpr std::size_t extension_limit = 3;
 constexpr std::size_t most_alias_digits = 7;  // "~" and 7 digits fill the base
 
 constexpr std::string_view special_name_characters = "!#$%&'()-@^_`{}~";
@@ -53,9 +52,10 @@ void fill_alias_basis(AliasBasis& basis, std::string_view host_name) {
     const std::size_t first_kept = host_name.find_first_not_of('.');
     host_name.remove_prefix(first_kept == std::string_view::npos ? host_name.size() : first_kept);
     const std::size_t last_dot = host_name.rfind('.');
-    append_alias_characters(basis.base, host_name.substr(0, last_dot), base_limit);
+    append_alias_characters(basis.base, host_name.substr(0, last_dot), common::dos_base_limit);
     if (last_dot != std::string_view::npos) {
-        append_alias_characters(basis.extension, host_name.substr(last_dot + 1), extension_limit);
+        append_alias_characters(basis.extension, host_name.substr(last_dot + 1),
+                                common::dos_extension_limit);
     }
 }
 
@@ -78,7 +78,8 @@ class AliasGiver {
         fill_alias_basis(basis_, host_name);
         unsigned first_of_digits = 1;
         for (std::size_t digits = 1; digits <= most_alias_digits; ++digits) {
-            const std::size_t stem = std::min(basis_.base.size(), base_limit - 1 - digits);
+            const std::size_t stem =
+                std::min(basis_.base.size(), common::dos_base_limit - 1 - digits);
             unsigned& number = next_number(digits, stem, first_of_digits);
             const unsigned end_of_digits = first_of_digits * 10;
             for (; number < end_of_digits; ++number) {
@@ -177,12 +178,13 @@ bool is_name_character(char c) {
 std::optional<std::string> plain_dos_name(std::string_view host_name) {
     const std::size_t dot = host_name.find('.');
     const std::string_view base = host_name.substr(0, dot);
-    if (base.empty() || base.size() > base_limit || !all_name_characters_once_upper(base)) {
+    if (base.empty() || base.size() > common::dos_base_limit ||
+        !all_name_characters_once_upper(base)) {
         return std::nullopt;
     }
     if (dot != std::string_view::npos) {
         const std::string_view extension = host_name.substr(dot + 1);
-        if (extension.empty() || extension.size() > extension_limit ||
+        if (extension.empty() || extension.size() > common::dos_extension_limit ||
             !all_name_characters_once_upper(extension)) {
             return std::nullopt;
         }
@@ -199,10 +201,10 @@ std::optional<std::string> normal_dos_name(std::string_view name) {
     if (base.empty() || !all_name_characters(base) || !all_name_characters(extension)) {
         return std::nullopt;  // a second dot is no name character either
     }
-    std::string normal(base.substr(0, base_limit));
+    std::string normal(base.substr(0, common::dos_base_limit));
     if (!extension.empty()) {
         normal += ".";
-        normal += extension.substr(0, extension_limit);
+        normal += extension.substr(0, common::dos_extension_limit);
     }
     return normal;
 }

@@ -6,7 +6,7 @@
 #include <span>
 #include <system_error>
 
-#include "common/text.hpp"
+#include "common/dos_name.hpp"
 #include "platform/dos/dos_names.hpp"
 #include "platform/dos/host_directory.hpp"
 #include "platform/dos/system_errors.hpp"
@@ -17,10 +17,6 @@ using common::ErrorNumber;
 using common::Result;
 
 namespace {
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
 
 std::vector<std::string> host_components(std::string_view host_path) {
     std::vector<std::string> components;
@@ -90,14 +86,14 @@ Result<std::string> walk(const DosPath& path, std::size_t count) {
 
 DosPath split_dos_path(std::string_view path) {
     DosPath split;
-    if (path.size() >= 2 && common::is_ascii_letter(path[0]) && path[1] == ':') {
-        split.drive = common::upper_case_byte(path[0]);
+    if (const std::optional<char> drive = common::drive_prefix(path)) {
+        split.drive = *drive;
         path.remove_prefix(2);
     }
-    split.from_root = !path.empty() && is_separator(path[0]);
+    split.from_root = !path.empty() && common::is_dos_separator(path[0]);
     std::string component;
     for (const char c : path) {
-        if (is_separator(c)) {
+        if (common::is_dos_separator(c)) {
             if (!component.empty()) {
                 split.components.push_back(std::move(component));
             }
@@ -113,8 +109,7 @@ DosPath split_dos_path(std::string_view path) {
 }
 
 bool is_dos_form(std::string_view path) {
-    return (path.size() >= 2 && common::is_ascii_letter(path[0]) && path[1] == ':') ||
-           (!path.empty() && path[0] == '\\');
+    return common::drive_prefix(path) || (!path.empty() && path[0] == '\\');
 }
 
 Result<std::string> current_host_directory() {
@@ -188,7 +183,7 @@ std::optional<DosDevice> device_named(std::string_view name) {
 Result<WritePlace> place_for_writing(std::string_view dos_path) {
     const DosPath path = split_dos_path(dos_path);
     if (path.components.empty() || path.components.back() == "." ||
-        path.components.back() == ".." || is_separator(dos_path.back())) {
+        path.components.back() == ".." || common::is_dos_separator(dos_path.back())) {
         return ErrorNumber::path_file_access_error;  // a directory is no file to write
     }
     const Result<std::string> directory = walk(path, path.components.size() - 1);

@@ -16,6 +16,7 @@
 #include "platform/dos/descriptor.hpp"
 #include "platform/dos/dos_path.hpp"
 #include "platform/dos/system_errors.hpp"
+#include "platform/posix_io.hpp"
 
 namespace platform::dos {
 
@@ -232,19 +233,12 @@ Result<ExaminedProgram> LinuxProcessControl::examine_program(std::string_view pr
         return ErrorNumber::path_file_access_error;  // a directory or device is no program
     }
     std::array<char, program_header_bytes> header{};
-    std::size_t have = 0;
-    while (have < header.size()) {
-        const ssize_t got = ::read(fd.get(), header.data() + have, header.size() - have);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return failure_or(errno, ErrorNumber::file_not_found);
-        }
-        if (got == 0) {
-            return ErrorNumber::file_not_found;  // shorter than a program header
-        }
-        have += static_cast<std::size_t>(got);
+    const ReadOutcome read = read_fully(fd.get(), header);
+    if (read.error != 0) {
+        return failure_or(read.error, ErrorNumber::file_not_found);
+    }
+    if (read.bytes < header.size()) {
+        return ErrorNumber::file_not_found;  // shorter than a program header
     }
     if (!may_be_executed(host_path.value())) {
         return ErrorNumber::path_file_access_error;

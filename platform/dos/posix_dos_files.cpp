@@ -15,6 +15,7 @@
 #include "platform/dos/host_directory.hpp"
 #include "platform/dos/line_reader.hpp"
 #include "platform/dos/system_errors.hpp"
+#include "platform/posix_io.hpp"
 
 namespace platform::dos {
 
@@ -31,15 +32,11 @@ class DescriptorSource final : public ByteSource {
     explicit DescriptorSource(Descriptor fd) : fd_(std::move(fd)) {}
 
     Result<std::size_t> read(std::span<char> into) override {
-        while (true) {
-            const ssize_t got = ::read(fd_.get(), into.data(), into.size());
-            if (got >= 0) {
-                return static_cast<std::size_t>(got);
-            }
-            if (errno != EINTR) {
-                return failure_or(errno, ErrorNumber::device_io_error);
-            }
+        const ReadOutcome read = read_some(fd_.get(), into);
+        if (read.error != 0) {
+            return failure_or(read.error, ErrorNumber::device_io_error);
         }
+        return read.bytes;
     }
 
   private:
@@ -53,21 +50,12 @@ class PosixRandomAccessFile final : public RandomAccessFile {
 
     Result<common::Integer> read_integer(int record) override {
         std::array<char, 2> bytes{};
-        const auto offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_bytes_);
-        std::size_t have = 0;
-        while (have < bytes.size()) {
-            const ssize_t got = ::pread(fd_.get(), bytes.data() + have, bytes.size() - have,
-                                        offset + static_cast<off_t>(have));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                return failure_or(errno, ErrorNumber::path_file_access_error);
-            }
-            if (got == 0) {
-                break;  // the missing bytes stay zero
-            }
-            have += static_cast<std::size_t>(got);
+        const auto offset =
+            static_cast<std::int64_t>(record - 1) * static_cast<std::int64_t>(record_bytes_);
+        // Bytes missing at the end of the file stay zero.
+        const ReadOutcome read = read_fully_at(fd_.get(), bytes, offset);
+        if (read.error != 0) {
+            return failure_or(read.error, ErrorNumber::path_file_access_error);
         }
         return common::integer_from_bytes(static_cast<std::uint8_t>(bytes[0]),
                                           static_cast<std::uint8_t>(bytes[1]));

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
+#include <span>
 #include <thread>
+
+#include "platform/posix_io.hpp"
 
 namespace platform {
 
@@ -62,16 +64,8 @@ class TerminalGuard {
 }  // namespace
 
 void TerminalConsole::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;  // the text is lost, as direct console output loses it
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    // Text that cannot be written is lost, as direct console output loses it.
+    (void)write_all(STDOUT_FILENO, bytes);
 }
 
 bool TerminalConsole::is_console(common::StandardHandle handle) {
@@ -94,8 +88,7 @@ void TerminalConsole::read_key_after_pause(std::chrono::milliseconds pause) {
     std::this_thread::sleep_for(pause);
     tcflush(STDIN_FILENO, TCIFLUSH);
     char key = 0;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    (void)read_some(STDIN_FILENO, std::span(&key, 1));
 }
 
 }  // namespace platform

@@ -1,22 +1,21 @@
-// The interpreter's command lines from a descriptor: a line ends at LF, a CR
-// right before it goes, and a line keeps its first 127 characters however long
-// it is; a line longer than the reader's buffer shows the rule across refills.
-#include "platform/dos/doscmd/input_lines.hpp"
+// The interpreter's command lines from its standard input: a line ends at LF, a
+// CR right before it goes, and a line keeps its first 127 characters however
+// long it is; a line longer than the reader's buffer shows the rule across
+// refills, and so does input that comes in small pieces.
+#include "doscmd/input_lines.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
+
+#include "string_source.hpp"
 
 namespace {
 
-std::vector<std::string> lines_of_input(const std::string& bytes) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-    EXPECT_NE(file, nullptr);
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
-    EXPECT_EQ(std::fflush(file.get()), 0);
-    std::rewind(file.get());
-    doscmd::InputLines input(fileno(file.get()));
+std::vector<std::string> lines_of_input(const std::string& bytes, std::size_t chunk) {
+    test_support::StringSource source(bytes, chunk);
+    doscmd::InputLines input(source);
     std::vector<std::string> lines;
     while (const std::optional<std::string> line = input.next()) {
         lines.push_back(*line);
@@ -47,7 +46,9 @@ TEST(DoscmdInput, LinesKeepTheFirst127Characters) {
         {"a long last line without LF", kept + std::string(10'000, 'x'), {kept}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lines_of_input(c.bytes), c.want) << c.name;
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{5}}) {
+            EXPECT_EQ(lines_of_input(c.bytes, chunk), c.want) << c.name << ", pieces of " << chunk;
+        }
     }
 }
 

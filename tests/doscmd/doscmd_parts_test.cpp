@@ -2,9 +2,9 @@
 // patterns, and the columns of the listing.
 #include <gtest/gtest.h>
 
-#include "platform/dos/doscmd/command_line.hpp"
-#include "platform/dos/doscmd/dir_listing.hpp"
-#include "platform/dos/doscmd/name_pattern.hpp"
+#include "doscmd/command_line.hpp"
+#include "doscmd/dir_listing.hpp"
+#include "doscmd/name_pattern.hpp"
 
 namespace {
 
@@ -26,6 +26,11 @@ TEST(DoscmdCommandLine, SplitsCommandArgumentsAndRedirection) {
         {"dir >", {"dir", {}, Redirection{"", false}}},
         {"", {"", {}, std::nullopt}},
         {"foo | bar", {"foo", {"|", "bar"}, std::nullopt}},
+        // A target is a DOS path: a "/" in it is a separator, never a switch.
+        {"dir > /tmp/x", {"dir", {}, Redirection{"/tmp/x", false}}},
+        {"dir>notes.txt/copy", {"dir", {}, Redirection{"notes.txt/copy", false}}},
+        {"dir/w >>C:/a\\b.txt /p", {"dir", {"/w", "/p"}, Redirection{"C:/a\\b.txt", true}}},
+        {"dir > sub/out.txt|more", {"dir", {"|", "more"}, Redirection{"sub/out.txt", false}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(doscmd::parse_command_line(c.line), c.want) << c.line;

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "doscmd/command_line.hpp"
+#include "doscmd/name_pattern.hpp"
 #include "fuzz_check.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/command_line.hpp"
-#include "platform/dos/doscmd/name_pattern.hpp"
 
 namespace {
 

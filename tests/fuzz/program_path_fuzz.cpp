@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dos_name.hpp"
 #include "fuzz_check.hpp"
 #include "launcher/program_path.hpp"
 #include "platform/dos/dos_names.hpp"
@@ -81,8 +82,10 @@ void check_path(std::string_view path, char drive) {
         require(component.find('.', dot == std::string_view::npos ? dot : dot + 1) ==
                     std::string_view::npos,
                 "at most one dot in a component");
-        require(std::min(dot, component.size()) <= 8, "a base of at most 8 characters");
-        require(dot == std::string_view::npos || component.size() - dot - 1 <= 3,
+        require(std::min(dot, component.size()) <= common::dos_base_limit,
+                "a base of at most 8 characters");
+        require(dot == std::string_view::npos ||
+                    component.size() - dot - 1 <= common::dos_extension_limit,
                 "an extension of at most 3 characters");
     }
     require(components.back().find('.') != std::string_view::npos,

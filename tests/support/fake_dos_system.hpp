@@ -18,29 +18,12 @@
 #include "platform/dos/dos_names.hpp"
 #include "platform/dos/line_reader.hpp"
 #include "platform/dos/process_control.hpp"
+#include "string_source.hpp"
 
 namespace test_support {
 
 using common::ErrorNumber;
 using common::Result;
-
-// A byte source over a string, handed out in chunks of at most `chunk` bytes.
-class StringSource final : public platform::dos::ByteSource {
-  public:
-    explicit StringSource(std::string bytes, std::size_t chunk = 4096)
-        : bytes_(std::move(bytes)), chunk_(chunk) {}
-    Result<std::size_t> read(std::span<char> into) override {
-        const std::size_t count = std::min({into.size(), chunk_, bytes_.size() - at_});
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), count, into.begin());
-        at_ += count;
-        return count;
-    }
-
-  private:
-    std::string bytes_;
-    std::size_t chunk_;
-    std::size_t at_ = 0;
-};
 
 struct ProgramLoaded {
     std::string host_path;

@@ -1,20 +1,20 @@
-#include "platform/dos/doscmd/redirection.hpp"
+#include "platform/dos/posix_redirection.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
+#include "platform/dos/descriptor.hpp"
+#include "platform/dos/descriptor_text.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/output.hpp"
 
-namespace doscmd {
+namespace platform::dos {
 
 namespace {
-
-using platform::dos::Descriptor;
 
 // Never blocking in open (a FIFO would wait for a reader), never through a link,
 // never the controlling terminal.
@@ -62,28 +62,60 @@ std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mo
     return std::nullopt;
 }
 
-}  // namespace
+class FileTarget final : public RedirectionTarget {
+  public:
+    FileTarget(Descriptor file, off_t length_found)
+        : file_(std::move(file)), length_found_(length_found) {}
 
-std::optional<RedirectionTarget> RedirectionTarget::open(const Redirection& redirection) {
-    const common::Result<platform::dos::WritePlace> place =
-        platform::dos::place_for_writing(redirection.target);
-    if (!place.ok()) {
+    [[nodiscard]] Kind kind() const override { return Kind::file; }
+    std::optional<WriteFault> write(std::string_view bytes) override {
+        return write_text(file_.get(), bytes);
+    }
+    void undo_writes() override { (void)::ftruncate(file_.get(), length_found_); }
+
+  private:
+    Descriptor file_;
+    off_t length_found_;
+};
+
+class DeviceTarget final : public RedirectionTarget {
+  public:
+    explicit DeviceTarget(Kind kind) : kind_(kind) {}
+
+    [[nodiscard]] Kind kind() const override { return kind_; }
+    std::optional<WriteFault> write(std::string_view bytes) override {
+        if (kind_ == Kind::console) {
+            return write_text(STDOUT_FILENO, bytes);
+        }
         return std::nullopt;
     }
-    if (const std::optional<platform::dos::DosDevice> device = place.value().device) {
+    void undo_writes() override {}
+
+  private:
+    Kind kind_;
+};
+
+}  // namespace
+
+std::unique_ptr<RedirectionTarget> open_redirection_target(std::string_view dos_path, bool append) {
+    const common::Result<WritePlace> place = place_for_writing(dos_path);
+    if (!place.ok()) {
+        return nullptr;
+    }
+    if (const std::optional<DosDevice> device = place.value().device) {
         switch (*device) {
-            case platform::dos::DosDevice::null:
-                return RedirectionTarget(Kind::nowhere, Descriptor(), 0);
-            case platform::dos::DosDevice::console:
-                return RedirectionTarget(Kind::console, Descriptor(), 0);
-            case platform::dos::DosDevice::port:
-                return std::nullopt;
+            case DosDevice::null:
+                return std::make_unique<DeviceTarget>(RedirectionTarget::Kind::nowhere);
+            case DosDevice::console:
+                return std::make_unique<DeviceTarget>(RedirectionTarget::Kind::console);
+            case DosDevice::port:
+                return nullptr;
         }
     }
     std::optional<OpenedFile> opened =
-        open_regular_file(place.value().host_path, redirection.append ? O_APPEND : 0);
+        open_regular_file(place.value().host_path, append ? O_APPEND : 0);
     if (!opened) {
-        return std::nullopt;
+        return nullptr;
     }
     // The type once more on what was opened, for an entry replaced after it was
     // looked at; and the owner's write permission, which is the DOS read-only
@@ -91,34 +123,16 @@ std::optional<RedirectionTarget> RedirectionTarget::open(const Redirection& redi
     struct stat status {};
     if (::fstat(opened->fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         (!opened->created && (status.st_mode & S_IWUSR) == 0)) {
-        return std::nullopt;
+        return nullptr;
     }
     off_t length_found = status.st_size;
-    if (!redirection.append) {
+    if (!append) {
         if (::ftruncate(opened->fd.get(), 0) != 0) {
-            return std::nullopt;
+            return nullptr;
         }
         length_found = 0;
     }
-    return RedirectionTarget(Kind::file, std::move(opened->fd), length_found);
+    return std::make_unique<FileTarget>(std::move(opened->fd), length_found);
 }
 
-int RedirectionTarget::output_fd() const {
-    switch (kind_) {
-        case Kind::file:
-            return file_.get();
-        case Kind::nowhere:
-            return Output::discarded;
-        case Kind::console:
-            break;
-    }
-    return STDOUT_FILENO;
-}
-
-void RedirectionTarget::undo_writes() const {
-    if (kind_ == Kind::file) {
-        (void)::ftruncate(file_.get(), length_found_);
-    }
-}
-
-}  // namespace doscmd
+}  // namespace platform::dos

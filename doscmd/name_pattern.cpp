@@ -1,5 +1,6 @@
-#include "platform/dos/doscmd/name_pattern.hpp"
+#include "doscmd/name_pattern.hpp"
 
+#include "common/dos_name.hpp"
 #include "common/text.hpp"
 #include "platform/dos/dos_names.hpp"
 
@@ -7,8 +8,8 @@ namespace doscmd {
 
 namespace {
 
-constexpr std::size_t base_width = 8;
-constexpr std::size_t extension_width = 3;
+constexpr std::size_t base_width = common::dos_base_limit;
+constexpr std::size_t extension_width = common::dos_extension_limit;
 
 std::optional<std::string> field(std::string_view part, std::size_t width) {
     std::string out;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/doscmd/output.hpp"
+#include "doscmd/output.hpp"
+#include "platform/dos/directory_host.hpp"
 
 namespace doscmd {
 
 // DIR with its arguments (at most one name pattern, which may name a directory).
-void run_dir(const std::vector<std::string>& arguments, Output& out);
+void run_dir(const std::vector<std::string>& arguments, Output& out,
+             platform::dos::DirectoryHost& directories);
 
 }  // namespace doscmd

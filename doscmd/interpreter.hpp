@@ -1,13 +1,16 @@
 // The command interpreter doscmd: started with "/C" and a command line it runs
 // that line; started without one it reads command lines from standard input
-// until EXIT or the end of the input. It knows the internal command DIR and the
-// redirection of standard output (redirection.hpp); anything else is "Bad
-// command or file name".
+// until EXIT or the end of the input, with a prompt when the input is a
+// terminal. It knows the internal command DIR and the redirection of standard
+// output (command_host.hpp); anything else is "Bad command or file name".
 // Its own messages go to standard error, so that a redirection takes only what
 // the command writes.
 #pragma once
 
 #include <string_view>
+
+#include "platform/dos/command_host.hpp"
+#include "platform/dos/directory_host.hpp"
 
 namespace doscmd {
 
@@ -18,11 +21,13 @@ enum class LineOutcome {
 };
 
 // Runs one command line.
-LineOutcome run_command_line(std::string_view line);
+LineOutcome run_command_line(std::string_view line, platform::dos::CommandHost& host,
+                             platform::dos::DirectoryHost& directories);
 
 // The whole run for an argument text; the exit status of the process: 1 when
 // the output of a command could not all be written into its redirection file,
 // which is then left as it was found and ends the run; 0 otherwise.
-int run_interpreter(std::string_view argument_text);
+int run_interpreter(std::string_view argument_text, platform::dos::CommandHost& host,
+                    platform::dos::DirectoryHost& directories);
 
 }  // namespace doscmd

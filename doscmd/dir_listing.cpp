@@ -1,14 +1,17 @@
-#include "platform/dos/doscmd/dir_listing.hpp"
+#include "doscmd/dir_listing.hpp"
 
 #include <array>
 #include <charconv>
+
+#include "common/dos_name.hpp"
+#include "common/text.hpp"
 
 namespace doscmd {
 
 namespace {
 
-constexpr std::size_t base_width = 8;
-constexpr std::size_t extension_width = 3;
+constexpr std::size_t base_width = common::dos_base_limit;
+constexpr std::size_t extension_width = common::dos_extension_limit;
 constexpr std::size_t size_width = 10;
 constexpr std::size_t count_width = 9;
 constexpr std::size_t total_width = 11;
@@ -28,13 +31,6 @@ void append_padded(std::string& out, std::string_view text, std::size_t width) {
     out += text;
     if (text.size() < width) {
         out.append(width - text.size(), ' ');
-    }
-}
-
-void append_hex4(std::string& out, std::uint32_t value) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out += digits[(value >> static_cast<unsigned>(shift)) & 0xFU];
     }
 }
 
@@ -58,9 +54,9 @@ void append_date_time(std::string& out, const LocalTime& time) {
 
 std::string listing_heading(std::string_view directory, std::uint32_t volume_serial) {
     std::string out = "\r\n Volume in drive C has no label\r\n Volume Serial Number is ";
-    append_hex4(out, volume_serial >> 16U);
+    common::append_hex4(out, static_cast<std::uint16_t>(volume_serial >> 16U));
     out += '-';
-    append_hex4(out, volume_serial & 0xFFFFU);
+    common::append_hex4(out, static_cast<std::uint16_t>(volume_serial & 0xFFFFU));
     out += "\r\n Directory of ";
     out += directory;
     out += "\r\n\r\n";

@@ -1,8 +1,4 @@
-#include "platform/dos/doscmd/input_lines.hpp"
-
-#include <unistd.h>
-
-#include <cerrno>
+#include "doscmd/input_lines.hpp"
 
 namespace doscmd {
 
@@ -38,15 +34,10 @@ std::optional<std::string> InputLines::next() {
 }
 
 bool InputLines::fill() {
-    while (true) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        next_ = 0;
-        filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-        return filled_ > 0;
-    }
+    const common::Result<std::size_t> read = source_.read(buffer_);
+    next_ = 0;
+    filled_ = read.ok() ? read.value() : 0;
+    return filled_ > 0;
 }
 
 }  // namespace doscmd

@@ -19,15 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/directory_host.hpp"
+
 namespace doscmd {
 
-struct LocalTime {
-    int year = 1980;
-    int month = 1;  // 1 to 12
-    int day = 1;
-    int hour = 0;  // 0 to 23
-    int minute = 0;
-};
+using platform::dos::LocalTime;
 
 struct ListedEntry {
     std::string_view dos_name;  // "DATA01.EXE", "TEMP", "." or ".."

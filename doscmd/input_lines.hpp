@@ -1,8 +1,8 @@
 // The command lines the interpreter reads when it is started without one: the
-// text of a descriptor (standard input), one line at a time. A line ends at LF,
-// and a CR right before it is dropped. As in DOS, a line keeps at most its first
-// 127 characters; the rest of it is read and dropped, so that a line of any
-// length costs the same memory.
+// bytes of its standard input, one line at a time. A line ends at LF, and a CR
+// right before it is dropped. As in DOS, a line keeps at most its first 127
+// characters; the rest of it is read and dropped, so that a line of any length
+// costs the same memory.
 #pragma once
 
 #include <array>
@@ -10,13 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/line_reader.hpp"
+
 namespace doscmd {
 
 inline constexpr std::size_t command_line_limit = 127;
 
 class InputLines {
   public:
-    explicit InputLines(int fd) : fd_(fd) {}
+    explicit InputLines(platform::dos::ByteSource& source) : source_(source) {}
 
     // The next line; nothing at the end of the input (or on a read error). A
     // last line without a line end counts.
@@ -25,7 +27,7 @@ class InputLines {
   private:
     bool fill();
 
-    int fd_;
+    platform::dos::ByteSource& source_;
     std::array<char, 4096> buffer_{};
     std::size_t next_ = 0;
     std::size_t filled_ = 0;

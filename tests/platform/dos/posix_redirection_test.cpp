@@ -1,7 +1,7 @@
-// The interpreter's redirection targets: how a target is taken from the command
-// line, which names are devices, and what a target may be opened as, on a
-// real directory with every kind of entry bearing the name.
-#include "platform/dos/doscmd/redirection.hpp"
+// The interpreter's redirection targets: which names are devices, what a target
+// may be opened as, on a real directory with every kind of entry bearing the
+// name, and a file put back as it was found after a failed write.
+#include "platform/dos/posix_redirection.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -17,33 +17,15 @@
 #include <functional>
 #include <map>
 
+#include "platform/dos/descriptor.hpp"
 #include "platform/dos/dos_path.hpp"
-#include "platform/dos/doscmd/command_line.hpp"
 #include "temp_directory.hpp"
 
 namespace {
 
-using doscmd::CommandLine;
-using doscmd::Redirection;
-using doscmd::RedirectionTarget;
 using platform::dos::DosDevice;
+using platform::dos::RedirectionTarget;
 using test_support::TempDirectory;
-
-TEST(DoscmdCommandLine, ARedirectionTargetIsADosPathAndNeverGivesASwitch) {
-    struct Case {
-        std::string line;
-        CommandLine want;
-    };
-    const Case cases[] = {
-        {"dir > /tmp/x", {"dir", {}, Redirection{"/tmp/x", false}}},
-        {"dir>notes.txt/copy", {"dir", {}, Redirection{"notes.txt/copy", false}}},
-        {"dir/w >>C:/a\\b.txt /p", {"dir", {"/w", "/p"}, Redirection{"C:/a\\b.txt", true}}},
-        {"dir > sub/out.txt|more", {"dir", {"|", "more"}, Redirection{"sub/out.txt", false}}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(doscmd::parse_command_line(c.line), c.want) << c.line;
-    }
-}
 
 TEST(DosPath, DeviceNamesWhateverTheExtension) {
     struct Case {
@@ -88,8 +70,14 @@ std::map<std::string, std::string> contents(const TempDirectory& dir) {
     return held;
 }
 
+// ">" or, with `append`, ">>" into `target`.
+struct Redirection {
+    std::string target;
+    bool append = false;
+};
+
 // What a target may be opened as, and that nothing but the file it names changes.
-TEST(DoscmdRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
+TEST(PosixRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
     using Kind = RedirectionTarget::Kind;
     platform::dos::Descriptor fifo_reader;
     struct Case {
@@ -158,7 +146,8 @@ TEST(DoscmdRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
         c.prepare(dir);
         std::map<std::string, std::string> want_held = contents(dir);
 
-        const std::optional<RedirectionTarget> opened = RedirectionTarget::open(c.redirection);
+        const std::unique_ptr<RedirectionTarget> opened =
+            platform::dos::open_redirection_target(c.redirection.target, c.redirection.append);
         ASSERT_EQ(opened ? std::optional(opened->kind()) : std::nullopt, c.want);
         if (c.want == Kind::file) {
             const std::string name =
@@ -169,6 +158,27 @@ TEST(DoscmdRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
         }
         EXPECT_EQ(contents(dir), want_held);
         fifo_reader.reset();
+    }
+}
+
+// What the command wrote is undone after a failed write: the file is as found.
+TEST(PosixRedirection, UndoingTheWritesPutsTheFileBackAsItWasFound) {
+    struct Case {
+        bool append;
+        std::string want;
+    };
+    for (const Case& c : {Case{false, ""}, Case{true, "notes\r\n"}}) {
+        SCOPED_TRACE(c.append ? ">>" : ">");
+        TempDirectory dir("doscmd-undo");
+        const test_support::WorkingDirectory inside(dir.path());
+        dir.write("notes.txt", "notes\r\n");
+        const std::unique_ptr<RedirectionTarget> target =
+            platform::dos::open_redirection_target("notes.txt", c.append);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->write("listing\r\n"), std::nullopt);
+        EXPECT_EQ(dir.read("notes.txt"), c.want + "listing\r\n");
+        target->undo_writes();
+        EXPECT_EQ(dir.read("notes.txt"), c.want);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/dos/doscmd/command_line.hpp"
+#include "doscmd/command_line.hpp"
 
 #include "common/text.hpp"
 

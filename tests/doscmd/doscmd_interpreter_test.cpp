@@ -1,0 +1,233 @@
+// The interpreter's flow over an in-memory host: which command a line runs,
+// where its output goes, what a target that cannot be opened or a write that
+// fails does to the run and its exit status, command lines from standard input,
+// and DIR's answers for each kind of pattern.
+#include "doscmd/interpreter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_command_host.hpp"
+
+namespace {
+
+using platform::dos::WriteFault;
+using test_support::FakeCommandHost;
+using test_support::FakeDirectory;
+using test_support::FakeDirectoryHost;
+using Files = std::map<std::string, std::string>;
+using Journal = std::vector<std::string>;
+
+constexpr std::int64_t june_morning = 1717232700;  // 2024-06-01 09:05
+constexpr std::int64_t last_noon = 946641600;      // 1999-12-31 12:00
+
+std::string heading(const std::string& directory) {
+    return "\r\n Volume in drive C has no label\r\n Volume Serial Number is 1A2B-3C4D\r\n"
+           " Directory of " +
+           directory + "\r\n\r\n";
+}
+
+const std::string dot_lines =
+    ".            <DIR>     06-01-24   9:05a\r\n"
+    "..           <DIR>     06-01-24   9:05a\r\n";
+const std::string bytes_free_line = "                   987654321 bytes free\r\n";
+
+// DIR of C:\WORK: entries in name order, the hidden one and the one gone left out.
+const std::string work_listing = heading("C:\\WORK") + dot_lines +
+                                 "ALONGN~1 TEX         0 06-01-24   9:05a\r\n"
+                                 "DATA01   EXE        28 06-01-24   9:05a\r\n"
+                                 "KALDOVER SWP         2 12-31-99  12:00p\r\n"
+                                 "SUB          <DIR>     06-01-24   9:05a\r\n"
+                                 "        6 file(s)         30 bytes\r\n" +
+                                 bytes_free_line;
+
+// C:\WORK (the current directory), C:\WORK\SUB, the root and a directory
+// whose entries cannot be read.
+FakeDirectoryHost work_directories() {
+    FakeDirectoryHost host;
+    host.dos_paths = {{".", "/work"},
+                      {"sub", "/work/sub"},
+                      {"\\", "/"},
+                      {"locked", "/locked"},
+                      {"nosuch", "/nosuch"}};
+    FakeDirectory work{"WORK", {}, {true, true, 0, june_morning}};
+    work.entries = {
+        {"sub", {true, true, 0, june_morning}},
+        {"data01.exe", {true, false, 28, june_morning}},
+        {".hidden", {true, false, 5, june_morning}},
+        {"KALDOVER.SWP", {true, false, 2, last_noon}},
+        {"a long name.text", {true, false, 0, june_morning}},
+        {"gone.txt", {false, false, 7, june_morning}},
+    };
+    host.directories["/work"] = work;
+    host.directories["/work/sub"] = FakeDirectory{"WORK\\SUB", {}, {true, true, 0, june_morning}};
+    host.directories["/"] = FakeDirectory{"", {{"tmp", {true, true, 0, june_morning}}}};
+    host.directories["/locked"] = FakeDirectory{"LOCKED", {}, {}, false};
+    return host;
+}
+
+TEST(DoscmdInterpreter, RunsDirAndExitAndCallsAnythingElseABadCommand) {
+    struct Case {
+        std::string line;
+        std::string output;
+        std::string error;
+        Journal journal;
+        Files files;
+    };
+    const Files found{{"OUT.TXT", "old\r\n"}};
+    const std::string bad_command = "Bad command or file name\r\n";
+    const Case cases[] = {
+        {"dir", work_listing, "", {}, found},
+        {"DiR > out.txt", "", "", {"open OUT.TXT >"}, {{"OUT.TXT", work_listing}}},
+        {"dir>>out.txt", "", "", {"open OUT.TXT >>"}, {{"OUT.TXT", "old\r\n" + work_listing}}},
+        {"dir > nul", "", "", {"open NUL >"}, found},
+        {"dir > con", work_listing, "", {"open CON >"}, found},
+        {"exit", "", "", {}, found},
+        {"", "", "", {}, found},
+        {"foo", "", bad_command, {}, found},
+        // The redirection is made first, as DOS makes it.
+        {"copy a b > new.txt",
+         "",
+         bad_command,
+         {"open NEW.TXT >"},
+         {{"NEW.TXT", ""}, *found.begin()}},
+        {"dir > locked.txt", "", "File creation error\r\n", {"open LOCKED.TXT >"}, found},
+        {"foo > locked.txt", "", "File creation error\r\n", {"open LOCKED.TXT >"}, found},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeCommandHost host;
+        FakeDirectoryHost directories = work_directories();
+        host.files = found;
+        host.refused = {"LOCKED.TXT"};
+        EXPECT_EQ(doscmd::run_interpreter("/C " + c.line, host, directories), 0);
+        EXPECT_EQ(host.output.text, c.output);
+        EXPECT_EQ(host.error.text, c.error);
+        EXPECT_EQ(host.journal, c.journal);
+        EXPECT_EQ(host.files, c.files);
+    }
+}
+
+TEST(DoscmdInterpreter, AWriteThatFailsIntoTheFileUndoesItsWritesAndEndsTheRunWithOne) {
+    struct Case {
+        WriteFault fault;
+        std::string line;
+        std::string error;
+        std::string file;  // OUT.TXT afterwards
+    };
+    const Case cases[] = {
+        {WriteFault::disk_full, "dir > out.txt", "Insufficient disk space\r\n", ""},
+        {WriteFault::disk_full, "dir >> out.txt", "Insufficient disk space\r\n", "old\r\n"},
+        {WriteFault::device, "dir >> out.txt", "Write fault error writing drive C\r\n", "old\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeDirectoryHost directories = work_directories();
+        for (const bool from_input : {false, true}) {
+            FakeCommandHost host(from_input ? c.line + "\ndir > two.txt\n" : "");
+            host.files = {{"OUT.TXT", "old\r\n"}};
+            host.file_fault = c.fault;
+            EXPECT_EQ(doscmd::run_interpreter(from_input ? "" : "/C " + c.line, host, directories),
+                      1);
+            EXPECT_EQ(host.error.text, c.error);
+            EXPECT_EQ(host.files, (Files{{"OUT.TXT", c.file}}));
+            EXPECT_EQ(host.journal.back(), "undo OUT.TXT") << "and no further line was run";
+        }
+    }
+}
+
+// Standard output, also as CON, is the console: what cannot be written there
+// is lost, and the run goes on.
+TEST(DoscmdInterpreter, AWriteThatFailsOnStandardOutputIsLost) {
+    for (const char* line : {"dir", "dir > con"}) {
+        SCOPED_TRACE(line);
+        FakeCommandHost host(std::string(line) + "\nfoo\n");
+        FakeDirectoryHost directories = work_directories();
+        host.output.fault = WriteFault::device;
+        EXPECT_EQ(doscmd::run_interpreter("", host, directories), 0);
+        EXPECT_EQ(host.error.text, "Bad command or file name\r\n");
+        EXPECT_EQ(host.journal.size(), std::string(line) == "dir" ? 0U : 1U) << "nothing undone";
+    }
+}
+
+TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnATerminal) {
+    struct Case {
+        const char* why;
+        std::string input;
+        bool terminal;
+        std::optional<std::string> current;
+        std::string output;
+        Journal journal;
+    };
+    const std::string lines = "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n";
+    const Case cases[] = {
+        {"until EXIT", lines, false, "WORK", "", {"open ONE.TXT >"}},
+        {"a prompt before each line",
+         lines,
+         true,
+         "WORK",
+         "C:\\WORK>C:\\WORK>C:\\WORK>",
+         {"open ONE.TXT >"}},
+        {"until the end, a last line without LF too",
+         "foo\ndir > three.txt",
+         false,
+         "WORK",
+         "",
+         {"open THREE.TXT >"}},
+        {"no input", "", true, "WORK", "C:\\WORK>", {}},
+        {"a current directory that cannot be told", "", true, std::nullopt, "C:\\>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeCommandHost host(c.input);
+        FakeDirectoryHost directories = work_directories();
+        host.terminal = c.terminal;
+        host.current = c.current;
+        EXPECT_EQ(doscmd::run_interpreter("", host, directories), 0);
+        EXPECT_EQ(host.output.text, c.output);
+        EXPECT_EQ(host.journal, c.journal);
+    }
+}
+
+TEST(DoscmdDir, ListsWhatThePatternNamesOrSaysWhyNot) {
+    struct Case {
+        std::string line;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"dir *.exe", heading("C:\\WORK") +
+                          "DATA01   EXE        28 06-01-24   9:05a\r\n"
+                          "        1 file(s)         28 bytes\r\n" +
+                          bytes_free_line},
+        {"dir data01", heading("C:\\WORK") +
+                           "DATA01   EXE        28 06-01-24   9:05a\r\n"
+                           "        1 file(s)         28 bytes\r\n" +
+                           bytes_free_line},
+        {"dir sub", heading("C:\\WORK\\SUB") + dot_lines +
+                        "        2 file(s)          0 bytes\r\n" + bytes_free_line},
+        {"dir \\", heading("C:\\") +
+                       "TMP          <DIR>     06-01-24   9:05a\r\n"
+                       "        1 file(s)          0 bytes\r\n" +
+                       bytes_free_line},
+        {"dir nosuch.xyz", heading("C:\\WORK") + "File not found\r\n"},
+        {"dir gone.txt", heading("C:\\WORK") + "File not found\r\n"},
+        {"dir nosuch\\x", "Path not found\r\n"},
+        {"dir locked", "Invalid directory\r\n"},
+        {"dir/w", "Invalid switch - /w\r\n"},
+        {"dir a /p", "Invalid switch - /p\r\n"},
+        {"dir a b", "Too many parameters - b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeCommandHost host;
+        FakeDirectoryHost directories = work_directories();
+        EXPECT_EQ(doscmd::run_command_line(c.line, host, directories), doscmd::LineOutcome::done);
+        EXPECT_EQ(host.output.text, c.output);
+        EXPECT_EQ(host.error.text, "");
+    }
+}
+
+}  // namespace
