@@ -4,7 +4,7 @@ namespace stars {
 
 namespace {
 
-void switch_mode(platform::Video& video, std::uint8_t number, common::Runtime& runtime,
+void switch_mode(platform::Video& video, platform::VideoMode number, common::Runtime& runtime,
                  common::CallSite at) {
     if (!video.set_video_mode(number)) {
         runtime.fatal(common::ErrorNumber::illegal_function_call, at.location());
@@ -15,18 +15,18 @@ void switch_mode(platform::Video& video, std::uint8_t number, common::Runtime& r
 
 void switch_to_256_colour_mode(platform::Video& video, common::Runtime& runtime,
                                common::CallSite at) {
-    switch_mode(video, platform::video_mode_320x200, runtime, at);
+    switch_mode(video, platform::VideoMode::graphics_320x200, runtime, at);
 }
 
 void switch_to_two_colour_mode(platform::Video& video, common::Runtime& runtime,
                                common::CallSite at) {
-    switch_mode(video, platform::video_mode_640x200, runtime, at);
+    switch_mode(video, platform::VideoMode::graphics_640x200, runtime, at);
 }
 
 void switch_to_text_mode(platform::Video& video, common::Runtime& runtime, common::CallSite at) {
     const bool forty_columns = video.current_mode().text_columns == 40;
     switch_mode(video,
-                forty_columns ? platform::video_mode_text_40x25 : platform::video_mode_text_80x25,
+                forty_columns ? platform::VideoMode::text_40x25 : platform::VideoMode::text_80x25,
                 runtime, at);
 }
 

@@ -113,7 +113,7 @@ auto frame_of(stars::BasicStarField<Display, Keys>& field) {
 void measure(int star_count, double seconds) {
     platform::MemoryDisplay display;
     platform::MemoryKeyboard keyboard;
-    display.set_video_mode(platform::video_mode_320x200);
+    display.set_video_mode(platform::VideoMode::graphics_320x200);
     stars::SeededRandomSource random;
     random.seed(1234.5F);
     stars::StarField over_interfaces(display, keyboard, random);

@@ -52,7 +52,7 @@ void paced_frame_rates() {
         platform::WindowKeyboard keyboard(display);
         stars::SeededRandomSource random;
         random.seed(1234.5F);
-        if (!display.set_video_mode(platform::video_mode_320x200)) {
+        if (!display.set_video_mode(platform::VideoMode::graphics_320x200)) {
             std::printf("no window\n");
             return;
         }

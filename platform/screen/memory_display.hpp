@@ -18,7 +18,7 @@ class MemoryDisplay final : public Video {
     // display does not offer them.
     explicit MemoryDisplay(bool display_present = true) : display_present_(display_present) {}
 
-    bool set_video_mode(std::uint8_t number) override;
+    bool set_video_mode(VideoMode number) override;
     int read_pixel(int column, int row) override {
         used_ = true;
         return screen_.read_pixel(column, row);

@@ -18,28 +18,29 @@ ScreenMemory::ScreenMemory() {
     set_mode(text_mode_80x25.number);
 }
 
-bool ScreenMemory::set_mode(std::uint8_t number) {
+bool ScreenMemory::set_mode(VideoMode number) {
     switch (number) {
-        case 0x01:
+        case VideoMode::text_40x25:
             mode_ = text_mode_40x25;
             break;
-        case 0x03:
+        case VideoMode::text_80x25:
             mode_ = text_mode_80x25;
             break;
-        case 0x06:
+        case VideoMode::graphics_640x200:
             mode_ = graphics_mode_640x200;
             break;
-        case 0x13:
+        case VideoMode::graphics_320x200:
             mode_ = graphics_mode_320x200;
             break;
         default:
             return false;
     }
-    graphics_ = number == 0x06 || number == 0x13;
+    const bool two_colours = number == VideoMode::graphics_640x200;
+    graphics_ = two_colours || number == VideoMode::graphics_320x200;
     width_px_ = mode_.text_columns * glyph_size_px;
     pixel_width_ = graphics_ ? width_px_ : 0;
-    pixel_mask_ = number == 0x06 ? 0x01U : 0xFFU;
-    text_colour_ = number == 0x13 ? 15 : number == 0x06 ? 1 : cleared_attribute;
+    pixel_mask_ = two_colours ? 0x01U : 0xFFU;
+    text_colour_ = !graphics_ ? cleared_attribute : two_colours ? 1 : 15;
     const auto cells = static_cast<std::size_t>(mode_.text_columns) * text_rows;
     if (graphics_) {
         pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, 0);
@@ -136,11 +137,11 @@ char ScreenMemory::text_at(int row, int column) const {
 
 void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {
     indices.resize(static_cast<std::size_t>(width_px_) * height_px);
-    if (mode_.number == 0x13) {
+    if (mode_.number == VideoMode::graphics_320x200) {
         std::copy(pixels_.begin(), pixels_.end(), indices.begin());
         return;
     }
-    if (mode_.number == 0x06) {
+    if (mode_.number == VideoMode::graphics_640x200) {
         // The two-colour mode shows its set pixels in white.
         std::transform(pixels_.begin(), pixels_.end(), indices.begin(),
                        [](std::uint8_t bit) { return static_cast<std::uint8_t>(bit * 15U); });

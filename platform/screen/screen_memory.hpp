@@ -24,7 +24,7 @@ class ScreenMemory {
     ScreenMemory();
 
     // False, with nothing changed, for a mode number that is not one of the four.
-    bool set_mode(std::uint8_t number);
+    bool set_mode(VideoMode number);
     [[nodiscard]] DisplayMode mode() const { return mode_; }
     [[nodiscard]] bool is_graphics() const { return graphics_; }
 

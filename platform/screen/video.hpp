@@ -4,26 +4,19 @@
 // at start back.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/runtime/display_mode.hpp"
 
 namespace platform {
 
-// The PC video mode numbers that a display offers.
-inline constexpr std::uint8_t video_mode_text_40x25 = 0x01;
-inline constexpr std::uint8_t video_mode_text_80x25 = 0x03;
-inline constexpr std::uint8_t video_mode_640x200 = 0x06;
-inline constexpr std::uint8_t video_mode_320x200 = 0x13;
-
 class Video : public DisplayModeControl {
   public:
     // Sets PC video mode `number`: screen cleared to colour 0, default palette,
     // cursor in row 1, column 1. False when the display does not offer the mode
-    // (no display at all, or a number other than the four above); nothing
-    // changes then.
-    virtual bool set_video_mode(std::uint8_t number) = 0;
+    // (no display at all, or a number that is none of the four VideoMode names);
+    // nothing changes then.
+    virtual bool set_video_mode(VideoMode number) = 0;
 
     // The pixel's colour index, or -1 for a point outside the screen (a text
     // screen has no pixels at all).

@@ -16,7 +16,7 @@ WindowDisplay::WindowDisplay() : clock_(RealClock::now()) {}
 
 WindowDisplay::~WindowDisplay() = default;
 
-bool WindowDisplay::set_video_mode(std::uint8_t number) {
+bool WindowDisplay::set_video_mode(VideoMode number) {
     used_ = true;
     if (window_ == nullptr) {
         window_ = SdlWindow::open();

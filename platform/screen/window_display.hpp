@@ -29,7 +29,7 @@ class WindowDisplay final : public Video {
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
     // False when no window can be opened (no display).
-    bool set_video_mode(std::uint8_t number) override;
+    bool set_video_mode(VideoMode number) override;
     int read_pixel(int column, int row) override;
     void write_pixel(int column, int row, int colour) override;
     void place_cursor(int row, int column) override;

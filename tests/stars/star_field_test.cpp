@@ -18,7 +18,7 @@ using stars_test::values_for;
 
 class Frame : public ::testing::Test {
   protected:
-    Frame() { display.set_video_mode(platform::video_mode_320x200); }
+    Frame() { display.set_video_mode(platform::VideoMode::graphics_320x200); }
 
     // Star `i` at (x, y) with step (dx, dy).
     void place(std::size_t i, Integer x, Integer y, Integer dx, Integer dy) {
@@ -70,7 +70,7 @@ TEST_F(Frame, KeepsAStarOnTheBoundsAndRespawnsItOneBeyond) {
         {"y 196 respawned", 50, 191, 0, 5, {160, 100}},
     };
     for (const Case& c : cases) {
-        display.set_video_mode(platform::video_mode_320x200);
+        display.set_video_mode(platform::VideoMode::graphics_320x200);
         random.add(values_for(2, -1));
         const std::size_t taken_before = random.taken();
         place(1, c.x, c.y, c.dx, c.dy);
@@ -165,8 +165,10 @@ TEST_F(Frame, KeysComparedAsExactBytes) {
         {"+ lowers by 2", "+", FrameEnd::next_frame, 48},
         {"- raises by 2", "-", FrameEnd::next_frame, 52},
         {"no key", "", FrameEnd::next_frame, 50},
-        {"cursor up, two characters", std::string{'\0', 'H'}, FrameEnd::next_frame, 50},
-        {"F1, two characters", std::string{'\0', ';'}, FrameEnd::next_frame, 50},
+        {"cursor up, two characters", platform::extended_key(platform::ScanCode::up),
+         FrameEnd::next_frame, 50},
+        {"F1, two characters", platform::extended_key(platform::ScanCode::f1), FrameEnd::next_frame,
+         50},
         {"Ctrl-C is the character 3", "\x03", FrameEnd::next_frame, 50},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+using platform::VideoMode;
 using stars_test::ListedRandomSource;
 using test_support::ProcessExit;
 
@@ -23,7 +24,7 @@ class RecordingDisplay final : public platform::Video {
   public:
     explicit RecordingDisplay(bool display_present) : display(display_present) {}
 
-    bool set_video_mode(std::uint8_t number) override {
+    bool set_video_mode(platform::VideoMode number) override {
         modes_set.push_back(number);
         return display.set_video_mode(number);
     }
@@ -38,8 +39,10 @@ class RecordingDisplay final : public platform::Video {
     bool was_used() override { return display.was_used(); }
 
     platform::MemoryDisplay display;
-    std::vector<int> modes_set;
+    std::vector<VideoMode> modes_set;
 };
+
+using Modes = std::vector<VideoMode>;
 
 class FixedClock final : public platform::TimeOfDayClock {
   public:
@@ -79,7 +82,8 @@ TEST(StarsRun, QuitGoesThroughTheTwoColourModeToAnEightyColumnTextScreen) {
     stars.keyboard.type("x");
     stars.keyboard.type("q");
     EXPECT_EQ(stars.run(), 0);
-    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x06, 0x03}));
+    EXPECT_EQ(stars.display.modes_set, (Modes{VideoMode::graphics_320x200,
+                                              VideoMode::graphics_640x200, VideoMode::text_80x25}));
     EXPECT_EQ(stars.display.current_mode(), platform::text_mode_80x25);
     EXPECT_EQ(stars.keyboard.polls(), 3);
     const platform::ScreenMemory& screen = stars.display.display.screen();
@@ -99,7 +103,7 @@ TEST(StarsRun, SeedsFromTheClockBeforeTheScreenIsTouched) {
 TEST(StarsRun, WithoutADisplayReportsIllegalFunctionCall) {
     StarsRun stars(false);
     EXPECT_EQ(stars.run(), 1);
-    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13}));
+    EXPECT_EQ(stars.display.modes_set, Modes{VideoMode::graphics_320x200});
     EXPECT_TRUE(std::regex_match(
         stars.console.output, std::regex("\r\nIllegal function call in module STARS    at address "
                                          "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
@@ -113,7 +117,7 @@ TEST(StarsRun, EndOfInputEndsWithoutTheQuitSequence) {
     stars.keyboard.end_input();
     EXPECT_EQ(stars.run(), 0);
     // The run-time alone puts the mode found at start back.
-    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x03}));
+    EXPECT_EQ(stars.display.modes_set, (Modes{VideoMode::graphics_320x200, VideoMode::text_80x25}));
     EXPECT_EQ(stars.keyboard.polls(), 2);
     EXPECT_EQ(stars.console.output, "");
 }
