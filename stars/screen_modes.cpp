@@ -2,32 +2,15 @@
 
 namespace stars {
 
-namespace {
-
-void switch_mode(platform::Video& video, platform::VideoMode number, common::Runtime& runtime,
-                 common::CallSite at) {
-    if (!video.set_video_mode(number)) {
+void require_mode_set(bool mode_set, common::Runtime& runtime, common::CallSite at) {
+    if (!mode_set) {
         runtime.fatal(common::ErrorNumber::illegal_function_call, at.location());
     }
 }
 
-}  // namespace
-
-void switch_to_256_colour_mode(platform::Video& video, common::Runtime& runtime,
-                               common::CallSite at) {
-    switch_mode(video, platform::VideoMode::graphics_320x200, runtime, at);
-}
-
-void switch_to_two_colour_mode(platform::Video& video, common::Runtime& runtime,
-                               common::CallSite at) {
-    switch_mode(video, platform::VideoMode::graphics_640x200, runtime, at);
-}
-
-void switch_to_text_mode(platform::Video& video, common::Runtime& runtime, common::CallSite at) {
-    const bool forty_columns = video.current_mode().text_columns == 40;
-    switch_mode(video,
-                forty_columns ? platform::VideoMode::text_40x25 : platform::VideoMode::text_80x25,
-                runtime, at);
+platform::VideoMode text_mode_after(platform::DisplayMode current) {
+    return current.text_columns == 40 ? platform::VideoMode::text_40x25
+                                      : platform::VideoMode::text_80x25;
 }
 
 }  // namespace stars

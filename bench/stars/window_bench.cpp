@@ -56,7 +56,7 @@ void paced_frame_rates() {
             std::printf("no window\n");
             return;
         }
-        stars::StarField field(display, keyboard, random);
+        stars::StarField<platform::WindowDisplay> field(display, keyboard, random);
         field.start();
         field.set_active_count(static_cast<common::Integer>(count));
         for (int i = 0; i < 50; ++i) {

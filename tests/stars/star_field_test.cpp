@@ -49,7 +49,7 @@ class Frame : public ::testing::Test {
     platform::MemoryDisplay display;
     platform::MemoryKeyboard keyboard;
     ListedRandomSource random;
-    stars::StarField field{display, keyboard, random};
+    stars::StarField<platform::MemoryDisplay> field{display, keyboard, random};
 };
 
 TEST_F(Frame, KeepsAStarOnTheBoundsAndRespawnsItOneBeyond) {

@@ -20,20 +20,18 @@ using stars_test::ListedRandomSource;
 using test_support::ProcessExit;
 
 // The memory display, with every mode set noted down.
-class RecordingDisplay final : public platform::Video {
+class RecordingDisplay final : public platform::DisplayModeControl {
   public:
     explicit RecordingDisplay(bool display_present) : display(display_present) {}
 
-    bool set_video_mode(platform::VideoMode number) override {
+    bool set_video_mode(VideoMode number) {
         modes_set.push_back(number);
         return display.set_video_mode(number);
     }
-    int read_pixel(int column, int row) override { return display.read_pixel(column, row); }
-    void write_pixel(int column, int row, int colour) override {
-        display.write_pixel(column, row, colour);
-    }
-    void place_cursor(int row, int column) override { display.place_cursor(row, column); }
-    void write_line(std::string_view text) override { display.write_line(text); }
+    int read_pixel(int column, int row) { return display.read_pixel(column, row); }
+    void write_pixel(int column, int row, int colour) { display.write_pixel(column, row, colour); }
+    void place_cursor(int row, int column) { display.place_cursor(row, column); }
+    void write_line(std::string_view text) { display.write_line(text); }
     platform::DisplayMode current_mode() override { return display.current_mode(); }
     void set_mode(platform::DisplayMode mode) override { set_video_mode(mode.number); }
     bool was_used() override { return display.was_used(); }
@@ -61,7 +59,7 @@ struct StarsRun {
         common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
         runtime.start_up();
         try {
-            stars::run_stars(runtime, {display, keyboard, clock, random});
+            stars::run_stars<RecordingDisplay>(runtime, {display, keyboard, clock, random});
         } catch (const ProcessExit& exit) {
             return exit.status;
         }
