@@ -1,17 +1,21 @@
-// Frames of the star field's frame loop as the program compiles it, over the
-// memory display, against the floor: a minimal loop doing the same pixel work
-// straight on a 64,000-byte array (stars erased, moved, bound-tested, respawned
-// and drawn; the nine caption cells painted). The window display runs the same
-// loop, held back to the emulated machine speed (window_bench measures that).
+// The time of one frame of the star field's frame loop as the program compiles
+// it, over the memory display, against the floor: a minimal loop doing the
+// same pixel work straight on a 64,000-byte array (stars erased, moved,
+// bound-tested, respawned and drawn; the nine caption cells painted). The
+// window display runs the same loop, held back to the emulated machine speed
+// (window_bench measures that).
 //
-//   stars_frame_bench [Google Benchmark options]
-//   e.g. --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+//   stars_frame_bench [Google Benchmark options], e.g.
+//   --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+//   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen/glyphs.hpp"
 #include "platform/screen/memory_display.hpp"
@@ -80,12 +84,6 @@ class FloorLoop {
     std::array<std::int16_t, 101> x_{}, y_{}, dx_{}, dy_{};
 };
 
-// The frame count of `state` as frames per second.
-void count_frames(benchmark::State& state) {
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 // The frame loop of the program, with no key waiting at each poll.
 void frame_loop(benchmark::State& state) {
     platform::MemoryDisplay display;
@@ -100,7 +98,6 @@ void frame_loop(benchmark::State& state) {
         benchmark::DoNotOptimize(field.run_frame());
         benchmark::ClobberMemory();
     }
-    count_frames(state);
 }
 
 void floor_loop(benchmark::State& state) {
@@ -109,12 +106,17 @@ void floor_loop(benchmark::State& state) {
         floor.run_frame();
         benchmark::ClobberMemory();
     }
-    count_frames(state);
+}
+
+// Over repetitions, the time of the fastest run besides the usual figures: a
+// busy machine only ever slows a run down.
+double fastest(const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
 }
 
 }  // namespace
 
-BENCHMARK(frame_loop)->ArgName("stars")->Arg(50)->Arg(100);
-BENCHMARK(floor_loop)->ArgName("stars")->Arg(50)->Arg(100);
+BENCHMARK(frame_loop)->ArgName("stars")->Arg(50)->Arg(100)->ComputeStatistics("min", fastest);
+BENCHMARK(floor_loop)->ArgName("stars")->Arg(50)->Arg(100)->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
 #include "platform/screen/screen_memory.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/screen/glyphs.hpp"
 
@@ -11,6 +14,22 @@ namespace {
 // A cleared text cell: a blank, light grey on black.
 constexpr std::uint8_t blank_character = ' ';
 constexpr std::uint8_t cleared_attribute = 0x07;
+
+// A glyph row (bit 7 the leftmost pixel) as its eight pixels in memory order,
+// 0xFF lit and 0 dark, so that a graphics cell is painted one row at a time.
+static_assert(glyph_size_px == 8);
+constexpr std::uint64_t every_byte = 0x0101010101010101ULL;
+constexpr std::array<std::uint64_t, 256> lit_bytes = [] {
+    std::array<std::uint64_t, 256> rows{};
+    for (unsigned bits = 0; bits < rows.size(); ++bits) {
+        std::array<std::uint8_t, 8> pixels{};
+        for (std::size_t x = 0; x < pixels.size(); ++x) {
+            pixels[x] = (bits & (0x80U >> x)) != 0 ? 0xFF : 0;
+        }
+        rows[bits] = std::bit_cast<std::uint64_t>(pixels);
+    }
+    return rows;
+}();
 
 }  // namespace
 
@@ -53,7 +72,7 @@ bool ScreenMemory::set_mode(VideoMode number) {
     }
     cursor_row_ = 1;
     cursor_column_ = 1;
-    ++version_;
+    changed_ = true;
     return true;
 }
 
@@ -80,7 +99,7 @@ void ScreenMemory::write_character(unsigned char code) {
 }
 
 void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
-    ++version_;
+    changed_ = true;
     if (!graphics_) {
         characters_[cell_index(row, column)] = code;
         attributes_[cell_index(row, column)] = cleared_attribute;
@@ -89,15 +108,14 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
     const Glyph& rows = glyph(code);
     const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
     const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
-    // A local colour: a store through a byte pointer could otherwise change the
-    // member, and the compiler would read it again for every pixel.
-    const std::uint8_t colour = text_colour_;
+    // Locals: a store through a byte pointer could otherwise change the members,
+    // and the compiler would read them again for every row.
+    const std::uint64_t colour = every_byte * text_colour_;
+    const auto stride = static_cast<std::size_t>(width_px_);
+    std::uint8_t* const corner = &pixels_[top * stride + left];
     for (std::size_t y = 0; y < glyph_size_px; ++y) {
-        std::uint8_t* line = &pixels_[(top + y) * width_px_ + left];
-        const unsigned bits = rows[y];
-        for (std::size_t x = 0; x < glyph_size_px; ++x) {
-            line[x] = (bits & (0x80U >> x)) != 0 ? colour : 0;
-        }
+        const std::uint64_t pixels = lit_bytes[rows[y]] & colour;
+        std::memcpy(corner + y * stride, &pixels, sizeof pixels);
     }
 }
 
@@ -110,7 +128,7 @@ void ScreenMemory::next_row() {
 }
 
 void ScreenMemory::scroll_up() {
-    ++version_;
+    changed_ = true;
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());

@@ -46,7 +46,7 @@ class ScreenMemory {
         std::uint8_t& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
         if (pixel != value) {
             pixel = value;
-            ++version_;
+            changed_ = true;
         }
     }
 
@@ -64,8 +64,15 @@ class ScreenMemory {
     // What the monitor shows: width x 200 palette indices, row by row.
     [[nodiscard]] int picture_width_px() const { return width_px_; }
     void draw_picture(std::vector<std::uint8_t>& indices) const;
-    // Grows with every change to what the monitor shows.
-    [[nodiscard]] std::uint64_t version() const { return version_; }
+    // Grows with every change to what the monitor shows: by one when it is
+    // looked at after any number of changes.
+    [[nodiscard]] std::uint64_t version() const {
+        if (changed_) {
+            ++version_;
+            changed_ = false;
+        }
+        return version_;
+    }
 
   private:
     [[nodiscard]] bool on_screen(int column, int row) const {
@@ -90,7 +97,10 @@ class ScreenMemory {
     std::vector<std::uint8_t> attributes_;
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    std::uint64_t version_ = 0;
+    // A flag at each change rather than a count: a count would chain every
+    // pixel write of a frame to the one before.
+    mutable bool changed_ = false;
+    mutable std::uint64_t version_ = 0;
 };
 
 }  // namespace platform
