@@ -182,17 +182,30 @@ TEST_F(Frame, KeysComparedAsExactBytes) {
     }
 }
 
-TEST_F(Frame, QuitFrameWritesNoCaption) {
-    keyboard.type("q");
-    field.set_active_count(0);
-    EXPECT_EQ(field.run_frame(), FrameEnd::quit);
-    EXPECT_EQ(pixel(73, 72), 0);
-}
-
-TEST_F(Frame, EndOfInputEndsTheFrameWithoutCaption) {
-    keyboard.end_input();
-    EXPECT_EQ(field.run_frame(), FrameEnd::input_ended);
-    EXPECT_EQ(pixel(73, 72), 0);
+TEST(FrameEnd, QuitAndEndOfInputEndTheFrameWithoutCaption) {
+    struct Case {
+        const char* name;
+        bool input_ends;  // otherwise "q" is typed
+        FrameEnd end;
+    };
+    const Case cases[] = {
+        {"q", false, FrameEnd::quit},
+        {"end of input", true, FrameEnd::input_ended},
+    };
+    for (const Case& c : cases) {
+        platform::MemoryDisplay display;
+        display.set_video_mode(platform::VideoMode::graphics_320x200);
+        platform::MemoryKeyboard keyboard;
+        ListedRandomSource random;
+        stars::StarField<platform::MemoryDisplay> field(display, keyboard, random);
+        if (c.input_ends) {
+            keyboard.end_input();
+        } else {
+            keyboard.type("q");
+        }
+        EXPECT_EQ(field.run_frame(), c.end) << c.name;
+        EXPECT_EQ(display.screen().read_pixel(73, 72), 0) << c.name << ": no caption";
+    }
 }
 
 TEST_F(Frame, TwentyFivePlusesStopTheStarsAndMinusResumesThem) {
