@@ -84,6 +84,16 @@ class FloorLoop {
     std::array<std::int16_t, 101> x_{}, y_{}, dx_{}, dy_{};
 };
 
+// One frame per iteration of `state`; the frame's stores are all done before
+// the next begins.
+template <typename Frame>
+void time_frames(benchmark::State& state, Frame frame) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's token
+        frame();
+        benchmark::ClobberMemory();
+    }
+}
+
 // The frame loop of the program, with no key waiting at each poll.
 void frame_loop(benchmark::State& state) {
     platform::MemoryDisplay display;
@@ -94,18 +104,12 @@ void frame_loop(benchmark::State& state) {
     stars::StarField<platform::MemoryDisplay> field(display, keyboard, random);
     field.start();
     field.set_active_count(static_cast<common::Integer>(state.range(0)));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(field.run_frame());
-        benchmark::ClobberMemory();
-    }
+    time_frames(state, [&field] { benchmark::DoNotOptimize(field.run_frame()); });
 }
 
 void floor_loop(benchmark::State& state) {
     FloorLoop floor(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        floor.run_frame();
-        benchmark::ClobberMemory();
-    }
+    time_frames(state, [&floor] { floor.run_frame(); });
 }
 
 // Over repetitions, the time of the fastest run besides the usual figures: a
