@@ -62,7 +62,7 @@ bool ScreenMemory::set_mode(VideoMode number) {
     text_colour_ = !graphics_ ? cleared_attribute : two_colours ? 1 : 15;
     const auto cells = static_cast<std::size_t>(mode_.text_columns) * text_rows;
     if (graphics_) {
-        pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, 0);
+        pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, Pixel{});
         characters_.clear();
         attributes_.clear();
     } else {
@@ -112,7 +112,7 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
     // and the compiler would read them again for every row.
     const std::uint64_t colour = every_byte * text_colour_;
     const auto stride = static_cast<std::size_t>(width_px_);
-    std::uint8_t* const corner = &pixels_[top * stride + left];
+    Pixel* const corner = &pixels_[top * stride + left];
     for (std::size_t y = 0; y < glyph_size_px; ++y) {
         const std::uint64_t pixels = lit_bytes[rows[y]] & colour;
         std::memcpy(corner + y * stride, &pixels, sizeof pixels);
@@ -132,7 +132,7 @@ void ScreenMemory::scroll_up() {
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
-        std::fill(pixels_.end() - row_bytes, pixels_.end(), std::uint8_t{0});
+        std::fill(pixels_.end() - row_bytes, pixels_.end(), Pixel{});
         return;
     }
     const auto columns = static_cast<std::ptrdiff_t>(mode_.text_columns);
@@ -156,13 +156,14 @@ char ScreenMemory::text_at(int row, int column) const {
 void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {
     indices.resize(static_cast<std::size_t>(width_px_) * height_px);
     if (mode_.number == VideoMode::graphics_320x200) {
-        std::copy(pixels_.begin(), pixels_.end(), indices.begin());
+        std::memcpy(indices.data(), pixels_.data(), pixels_.size());
         return;
     }
     if (mode_.number == VideoMode::graphics_640x200) {
         // The two-colour mode shows its set pixels in white.
-        std::transform(pixels_.begin(), pixels_.end(), indices.begin(),
-                       [](std::uint8_t bit) { return static_cast<std::uint8_t>(bit * 15U); });
+        std::transform(pixels_.begin(), pixels_.end(), indices.begin(), [](Pixel bit) {
+            return static_cast<std::uint8_t>(static_cast<unsigned>(bit) * 15U);
+        });
         return;
     }
     for (int row = 1; row <= text_rows; ++row) {
