@@ -34,5 +34,5 @@ int main() {
     platform::SystemClock clock;
     stars::SeededRandomSource random;
 
-    stars::run_stars(runtime, {display, keyboard, clock, random});
+    stars::run_stars<platform::WindowDisplay>(runtime, {display, keyboard, clock, random});
 }
