@@ -33,6 +33,11 @@ constexpr int trail_frames = 20;
 constexpr int icon_star_count = 100;  // every star of the table
 constexpr float seed = 1234.5F;
 
+// Where a pixel of the screen lies in a row-by-row array.
+std::size_t pixel_index(int column, int row) {
+    return static_cast<std::size_t>(row) * screen_width + static_cast<std::size_t>(column);
+}
+
 // A display over screen memory that also notes, for every pixel, the last
 // frame in which a star lit it. The caption is written as text and so leaves
 // no trail.
@@ -46,7 +51,7 @@ class TrailVideo final : public platform::Video {
         screen_.write_pixel(column, row, colour);
         if (colour == stars::colour_white && column >= 0 && column < screen_width && row >= 0 &&
             row < screen_height) {
-            lit_in_frame_[static_cast<std::size_t>(row * screen_width + column)] = frame_;
+            lit_in_frame_[pixel_index(column, row)] = frame_;
         }
     }
     void place_cursor(int row, int column) override { screen_.place_cursor(row, column); }
@@ -61,7 +66,7 @@ class TrailVideo final : public platform::Video {
         if (column < 0 || column >= screen_width || row < 0 || row >= screen_height) {
             return -1;
         }
-        return lit_in_frame_[static_cast<std::size_t>(row * screen_width + column)];
+        return lit_in_frame_[pixel_index(column, row)];
     }
 
   private:
@@ -91,7 +96,7 @@ std::vector<float> star_trails() {
             const int frame = video.lit_in_frame(column, row);
             if (frame >= first_kept) {
                 const float age = static_cast<float>(frame - first_kept + 1) / trail_frames;
-                brightness[static_cast<std::size_t>(row * screen_width + column)] = age * age;
+                brightness[pixel_index(column, row)] = age * age;
             }
         }
     }
@@ -147,7 +152,7 @@ std::vector<std::uint8_t> icon_pixels(const std::vector<float>& trails, int size
                 for (int sx = 0; sx < samples; ++sx) {
                     const int column = crop_left + static_cast<int>(sample_at(u, sx) * scale);
                     const int row = static_cast<int>(sample_at(v, sy) * scale);
-                    sum += trails[static_cast<std::size_t>(row * screen_width + column)];
+                    sum += trails[pixel_index(column, row)];
                 }
             }
             const float light = std::min(1.0F, sum / (samples * samples) * gain);
@@ -159,7 +164,7 @@ std::vector<std::uint8_t> icon_pixels(const std::vector<float>& trails, int size
                 return static_cast<std::uint8_t>(
                     std::lround(std::clamp(base + (star_part - base) * light, 0.0F, 255.0F)));
             };
-            std::uint8_t* pixel = &rgba[static_cast<std::size_t>((v * size + u) * 4)];
+            std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(v) * size + u) * 4];
             pixel[0] = mix(background.red, glow.red, star.red);
             pixel[1] = mix(background.green, glow.green, star.green);
             pixel[2] = mix(background.blue, glow.blue, star.blue);
@@ -213,7 +218,7 @@ bool write_icon(const std::vector<float>& trails, int size, const std::string& p
     }
     const bool encoded = encode(file, icon_pixels(trails, size), size);
     if (std::fclose(file) != 0 || !encoded) {
-        std::fprintf(stderr, "stars_icon: %s: not written\n", path.c_str());
+        (void)std::fprintf(stderr, "stars_icon: %s: not written\n", path.c_str());
         return false;
     }
     return true;
@@ -223,14 +228,14 @@ bool write_icon(const std::vector<float>& trails, int size, const std::string& p
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc % 2 == 0) {
-        std::fputs("usage: stars_icon SIZE FILE [SIZE FILE ...]\n", stderr);
+        (void)std::fputs("usage: stars_icon SIZE FILE [SIZE FILE ...]\n", stderr);
         return 2;
     }
     const std::vector<float> trails = star_trails();
     for (int i = 1; i + 1 < argc; i += 2) {
         const int size = std::atoi(argv[i]);
         if (size < 16 || size > 1024) {
-            std::fprintf(stderr, "stars_icon: size %s is not from 16 to 1024\n", argv[i]);
+            (void)std::fprintf(stderr, "stars_icon: size %s is not from 16 to 1024\n", argv[i]);
             return 2;
         }
         if (!write_icon(trails, size, argv[i + 1])) {
