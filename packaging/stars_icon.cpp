@@ -41,21 +41,21 @@ std::size_t pixel_index(int column, int row) {
 // A display over screen memory that also notes, for every pixel, the last
 // frame in which a star lit it. The caption is written as text and so leaves
 // no trail.
-class TrailVideo final : public platform::Video {
+class TrailVideo final : public common::DisplayModeControl {
   public:
     TrailVideo() : lit_in_frame_(static_cast<std::size_t>(screen_width * screen_height), -1) {}
 
-    bool set_video_mode(std::uint8_t number) override { return screen_.set_mode(number); }
-    int read_pixel(int column, int row) override { return screen_.read_pixel(column, row); }
-    void write_pixel(int column, int row, int colour) override {
+    bool set_video_mode(common::VideoMode number) { return screen_.set_mode(number); }
+    int read_pixel(int column, int row) { return screen_.read_pixel(column, row); }
+    void write_pixel(int column, int row, int colour) {
         screen_.write_pixel(column, row, colour);
         if (colour == stars::colour_white && column >= 0 && column < screen_width && row >= 0 &&
             row < screen_height) {
             lit_in_frame_[pixel_index(column, row)] = frame_;
         }
     }
-    void place_cursor(int row, int column) override { screen_.place_cursor(row, column); }
-    void write_line(std::string_view text) override { screen_.write_line(text); }
+    void place_cursor(int row, int column) { screen_.place_cursor(row, column); }
+    void write_line(std::string_view text) { screen_.write_line(text); }
     common::DisplayMode current_mode() override { return screen_.mode(); }
     void set_mode(common::DisplayMode mode) override { screen_.set_mode(mode.number); }
     bool was_used() override { return true; }
@@ -75,13 +75,15 @@ class TrailVideo final : public platform::Video {
     int frame_ = 0;
 };
 
+static_assert(platform::Video<TrailVideo>);
+
 // Brightness 0 to 1 of every screen pixel: the head of a trail 1, its tail fading.
 std::vector<float> star_trails() {
     TrailVideo video;
     platform::MemoryKeyboard keyboard;
     stars::SeededRandomSource random;
     random.seed(seed);
-    video.set_video_mode(platform::video_mode_320x200);
+    video.set_video_mode(common::VideoMode::graphics_320x200);
     stars::StarField field(video, keyboard, random);
     field.start();
     field.set_active_count(icon_star_count);
