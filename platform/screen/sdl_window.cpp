@@ -130,14 +130,13 @@ void SdlWindow::handle_events(KeyBuffer& keys) {
                 handle_key_press(event.key, keys);
                 break;
             case SDL_TEXTINPUT:
-                for (std::string& key : key_texts_of_input(event.text.text)) {
-                    keys.push(std::move(key));
-                }
+                key_translation_.text(event.text.text, keys);
                 break;
             default:
                 break;
         }
     }
+    key_translation_.end_of_events(keys);
 }
 
 void SdlWindow::handle_window_event(const SDL_WindowEvent& event) {
@@ -157,18 +156,19 @@ void SdlWindow::handle_window_event(const SDL_WindowEvent& event) {
     }
 }
 
+// Alt+Enter and PrintScreen are the window's own keys, once per press (key
+// repeat ignored); neither gives a key text.
 void SdlWindow::handle_key_press(const SDL_KeyboardEvent& event, KeyBuffer& keys) {
     const SDL_Keycode key = event.keysym.sym;
-    const std::uint16_t modifiers = event.keysym.mod;
-    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
-        if (event.repeat == 0) {
-            toggle_full_screen();
-        }
-        return;
+    const bool first = event.repeat == 0;
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT) != 0 &&
+        first) {
+        toggle_full_screen();
     }
-    if (auto text = key_text_of_press(key, modifiers)) {
-        keys.push(std::move(*text));
+    if (key == SDLK_PRINTSCREEN && first) {
+        screenshot_asked_ = true;
     }
+    key_translation_.press(event.keysym, keys);
 }
 
 void SdlWindow::toggle_full_screen() {

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/screen/key_buffer.hpp"
 #include "platform/screen/screen_memory.hpp"
+#include "platform/screen/sdl_keys.hpp"
 
 namespace platform {
 
@@ -36,6 +38,8 @@ class SdlWindow {
     // desktop full screen once per press, the close button closes.
     void handle_events(KeyBuffer& keys);
     [[nodiscard]] bool closed() const { return closed_; }
+    // Whether PrintScreen was pressed since the last call.
+    bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
     // Draws `screen` when it changed or the window needs it, and never while
     // the window is hidden or minimised.
@@ -62,6 +66,8 @@ class SdlWindow {
     std::vector<std::uint32_t> colours_;  // the palette as the texture's pixels
     std::uint64_t shown_version_ = 0;
     bool redraw_needed_ = true;
+    KeyTranslation key_translation_;
+    bool screenshot_asked_ = false;
     bool closed_ = false;
 };
 
