@@ -7,6 +7,7 @@
 
 #include "platform/screen/palette.hpp"
 #include "platform/screen/sdl_keys.hpp"
+#include "platform/screen/x11_window.hpp"
 
 namespace platform {
 
@@ -83,6 +84,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open() {
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
+    watch_for_destruction(window_);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     const Palette& palette = default_palette();
@@ -102,6 +104,8 @@ SdlWindow::~SdlWindow() {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Only now: the window's destruction may still bring errors about it.
+    end_destruction_watch();
 }
 
 std::chrono::nanoseconds SdlWindow::refresh_period() const {
@@ -131,6 +135,9 @@ void SdlWindow::handle_events(KeyBuffer& keys) {
                 break;
             case SDL_TEXTINPUT:
                 key_translation_.text(event.text.text, keys);
+                break;
+            case SDL_SYSWMEVENT:
+                note_window_system_event(event.syswm.msg);
                 break;
             default:
                 break;
@@ -171,10 +178,38 @@ void SdlWindow::handle_key_press(const SDL_KeyboardEvent& event, KeyBuffer& keys
     key_translation_.press(event.keysym, keys);
 }
 
+// The state is looked at anew at each press, where the window system keeps it,
+// so that a second press always brings the window back.
 void SdlWindow::toggle_full_screen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redraw_needed_ = true;
+    if (covers_display_) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        covers_display_ = false;
+        return;
+    }
+    switch (full_screen_way(window_)) {
+        case FullScreenWay::sdl: {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+        }
+        case FullScreenWay::window_manager:
+            ask_for_full_screen(window_, !shown_full_screen(window_));
+            break;
+        case FullScreenWay::cover_the_display: {
+            SDL_Rect display{};
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) {
+                break;
+            }
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            covers_display_ = true;
+            break;
+        }
+    }
 }
 
 bool SdlWindow::visible() const {

@@ -17,6 +17,7 @@
 #include "platform/screen/key_buffer.hpp"
 #include "platform/screen/screen_memory.hpp"
 #include "platform/screen/sdl_keys.hpp"
+#include "platform/screen/x11_window.hpp"
 
 namespace platform {
 
@@ -35,9 +36,10 @@ class SdlWindow {
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const;
 
     // Takes every pending event once: keys into `keys`, Alt+Enter toggles
-    // desktop full screen once per press, the close button closes.
+    // full screen once per press, the close button closes, and so does the
+    // window's destruction by another client.
     void handle_events(KeyBuffer& keys);
-    [[nodiscard]] bool closed() const { return closed_; }
+    [[nodiscard]] bool closed() const { return closed_ || destroyed_by_another_client(); }
     // Whether PrintScreen was pressed since the last call.
     bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
@@ -68,6 +70,8 @@ class SdlWindow {
     bool redraw_needed_ = true;
     KeyTranslation key_translation_;
     bool screenshot_asked_ = false;
+    bool covers_display_ = false;  // full screen without a window manager
+    SDL_Rect windowed_{};          // where the window was before it covered the display
     bool closed_ = false;
 };
 
