@@ -93,6 +93,12 @@ class StarsWindow : public ::testing::Test {
             "DISPLAY=" + server->display(), stars_program});
     }
 
+    // The run may end, and the window go, before xdotool sends the key's
+    // release, which it then reports as a failure: only the exit tells.
+    void quit_by_q(const std::string& window) {
+        (void)run("xdotool type --window " + window + " q");
+    }
+
     // Whether the picture stands still for a moment.
     bool stands_still(const std::string& window) {
         std::this_thread::sleep_for(300ms);
@@ -185,7 +191,7 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
         EXPECT_EQ(stands_still(*window), step.still) << step.name;
     }
     EXPECT_FALSE(stars->wait_exit(0ms).has_value()) << "ended before q";
-    ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+    quit_by_q(*window);
     const std::optional<int> status = stars->wait_exit(10s);
     ASSERT_TRUE(status.has_value()) << "still running after q";
     EXPECT_EQ(*status, 0);
@@ -257,7 +263,7 @@ TEST_F(StarsWindow, AnyWindowSizeKeepsThePictureFourByThreeBetweenBlackBars) {
         }
         EXPECT_EQ(lit_outside, 0) << "the bars are not black";
     }
-    ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+    quit_by_q(*window);
     EXPECT_EQ(stars->wait_exit(10s), 0);
 }
 
@@ -289,7 +295,7 @@ TEST_F(StarsWindow, AltEnterTogglesFullScreenWithOrWithoutAWindowManager) {
             const std::optional<Screenshot> shot = picture_with_caption(*window);
             ASSERT_TRUE(shot.has_value()) << "the caption is not where the window's size puts it";
         }
-        ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+        quit_by_q(*window);
         EXPECT_EQ(stars->wait_exit(10s), 0);
     }
 }
@@ -344,7 +350,7 @@ TEST_F(StarsWindow, PrintScreenWritesTheScreenExactly) {
         second = std::filesystem::exists(directory / "stars-0002.png");
     }
     EXPECT_TRUE(second) << "the second screenshot did not take the next name";
-    ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+    quit_by_q(*window);
     EXPECT_EQ(stars->wait_exit(10s), 0);
     EXPECT_EQ(stars->output(), "");
 }
@@ -362,7 +368,7 @@ TEST_F(StarsWindow, AScreenshotThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
     EXPECT_TRUE(stars->read_until(line, 5s)) << stars->output();
     EXPECT_FALSE(stars->wait_exit(300ms).has_value()) << "the run ended";
     ASSERT_TRUE(picture_with_caption(*window).has_value());
-    ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+    quit_by_q(*window);
     EXPECT_EQ(stars->wait_exit(10s), 0);
     EXPECT_EQ(stars->output(), line);
 }
