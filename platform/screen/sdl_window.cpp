@@ -103,9 +103,10 @@ SdlWindow::~SdlWindow() {
     }
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // Only now: the window's destruction may still bring errors about it.
+    // The destruction of a window that another client destroyed brings errors
+    // too; they are taken while the watch is on.
     end_destruction_watch();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::chrono::nanoseconds SdlWindow::refresh_period() const {

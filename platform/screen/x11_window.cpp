@@ -28,6 +28,7 @@ std::optional<X11Handles> x11_handles(SDL_Window* window) {
 
 // The one window watched, and what the error handler knows of it.
 struct Watch {
+    Display* display = nullptr;
     Window window = 0;
     XErrorHandler previous = nullptr;
     bool installed = false;
@@ -146,6 +147,7 @@ void watch_for_destruction(SDL_Window* window) {
     if (!x11) {
         return;
     }
+    watch.display = x11->display;
     watch.window = x11->window;
     watch.destroyed = false;
     if (!watch.installed) {
@@ -157,6 +159,8 @@ void watch_for_destruction(SDL_Window* window) {
 
 void end_destruction_watch() {
     if (watch.installed) {
+        // The errors of the requests made so far come in before the handler goes.
+        XSync(watch.display, False);
         XSetErrorHandler(watch.previous);
     }
     watch = Watch{};

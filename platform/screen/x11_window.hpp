@@ -32,7 +32,8 @@ bool shown_full_screen(SDL_Window* window);
 void ask_for_full_screen(SDL_Window* window, bool full_screen);
 
 // Watches the window from now until end_destruction_watch(), which comes after
-// the display connection is closed. Does nothing when SDL is not on X11.
+// the window's own destruction and before SDL's video ends (which puts back
+// the error handler that it found). Does nothing when SDL is not on X11.
 void watch_for_destruction(SDL_Window* window);
 void end_destruction_watch();
 // Takes a window system event (SDL_SYSWMEVENT), which may be the window's
