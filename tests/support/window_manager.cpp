@@ -56,6 +56,7 @@ std::unique_ptr<WindowManager> WindowManager::start(const XvfbServer& server,
     environment.push_back("XDG_CACHE_HOME=" + files->path());
     environment.push_back("XDG_CONFIG_HOME=" + files->path());
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) {
         envp.push_back(entry.data());
     }
