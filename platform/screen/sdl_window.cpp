@@ -147,6 +147,10 @@ void SdlWindow::handle_events(KeyBuffer& keys) {
     key_translation_.end_of_events(keys);
 }
 
+bool SdlWindow::closed() const {
+    return closed_ || destroyed_by_another_client();
+}
+
 void SdlWindow::handle_window_event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -17,7 +17,6 @@
 #include "platform/screen/key_buffer.hpp"
 #include "platform/screen/screen_memory.hpp"
 #include "platform/screen/sdl_keys.hpp"
-#include "platform/screen/x11_window.hpp"
 
 namespace platform {
 
@@ -39,7 +38,7 @@ class SdlWindow {
     // full screen once per press, the close button closes, and so does the
     // window's destruction by another client.
     void handle_events(KeyBuffer& keys);
-    [[nodiscard]] bool closed() const { return closed_ || destroyed_by_another_client(); }
+    [[nodiscard]] bool closed() const;
     // Whether PrintScreen was pressed since the last call.
     bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
