@@ -7,6 +7,7 @@
 
 #include "platform/screen/palette.hpp"
 #include "platform/screen/sdl_keys.hpp"
+#include "platform/screen/x11_window.hpp"
 
 namespace platform {
 
@@ -83,6 +84,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open() {
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer) {
+    watch_for_destruction(window_);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     const Palette& palette = default_palette();
@@ -101,6 +103,9 @@ SdlWindow::~SdlWindow() {
     }
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
+    // The destruction of a window that another client destroyed brings errors
+    // too; they are taken while the watch is on.
+    end_destruction_watch();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -130,14 +135,20 @@ void SdlWindow::handle_events(KeyBuffer& keys) {
                 handle_key_press(event.key, keys);
                 break;
             case SDL_TEXTINPUT:
-                for (std::string& key : key_texts_of_input(event.text.text)) {
-                    keys.push(std::move(key));
-                }
+                key_translation_.text(event.text.text, keys);
+                break;
+            case SDL_SYSWMEVENT:
+                note_window_system_event(event.syswm.msg);
                 break;
             default:
                 break;
         }
     }
+    key_translation_.end_of_events(keys);
+}
+
+bool SdlWindow::closed() const {
+    return closed_ || destroyed_by_another_client();
 }
 
 void SdlWindow::handle_window_event(const SDL_WindowEvent& event) {
@@ -157,24 +168,53 @@ void SdlWindow::handle_window_event(const SDL_WindowEvent& event) {
     }
 }
 
+// Alt+Enter and PrintScreen are the window's own keys, once per press (key
+// repeat ignored); neither gives a key text.
 void SdlWindow::handle_key_press(const SDL_KeyboardEvent& event, KeyBuffer& keys) {
     const SDL_Keycode key = event.keysym.sym;
-    const std::uint16_t modifiers = event.keysym.mod;
-    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
-        if (event.repeat == 0) {
-            toggle_full_screen();
-        }
-        return;
+    const bool first = event.repeat == 0;
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT) != 0 &&
+        first) {
+        toggle_full_screen();
     }
-    if (auto text = key_text_of_press(key, modifiers)) {
-        keys.push(std::move(*text));
+    if (key == SDLK_PRINTSCREEN && first) {
+        screenshot_asked_ = true;
     }
+    key_translation_.press(event.keysym, keys);
 }
 
+// The state is looked at anew at each press, where the window system keeps it,
+// so that a second press always brings the window back.
 void SdlWindow::toggle_full_screen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redraw_needed_ = true;
+    if (covers_display_) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        covers_display_ = false;
+        return;
+    }
+    switch (full_screen_way(window_)) {
+        case FullScreenWay::sdl: {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+        }
+        case FullScreenWay::window_manager:
+            ask_for_full_screen(window_, !shown_full_screen(window_));
+            break;
+        case FullScreenWay::cover_the_display: {
+            SDL_Rect display{};
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) {
+                break;
+            }
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            covers_display_ = true;
+            break;
+        }
+    }
 }
 
 bool SdlWindow::visible() const {

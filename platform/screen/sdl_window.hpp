@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/screen/key_buffer.hpp"
 #include "platform/screen/screen_memory.hpp"
+#include "platform/screen/sdl_keys.hpp"
 
 namespace platform {
 
@@ -33,9 +35,12 @@ class SdlWindow {
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const;
 
     // Takes every pending event once: keys into `keys`, Alt+Enter toggles
-    // desktop full screen once per press, the close button closes.
+    // full screen once per press, the close button closes, and so does the
+    // window's destruction by another client.
     void handle_events(KeyBuffer& keys);
-    [[nodiscard]] bool closed() const { return closed_; }
+    [[nodiscard]] bool closed() const;
+    // Whether PrintScreen was pressed since the last call.
+    bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
     // Draws `screen` when it changed or the window needs it, and never while
     // the window is hidden or minimised.
@@ -62,6 +67,10 @@ class SdlWindow {
     std::vector<std::uint32_t> colours_;  // the palette as the texture's pixels
     std::uint64_t shown_version_ = 0;
     bool redraw_needed_ = true;
+    KeyTranslation key_translation_;
+    bool screenshot_asked_ = false;
+    bool covers_display_ = false;  // full screen without a window manager
+    SDL_Rect windowed_{};          // where the window was before it covered the display
     bool closed_ = false;
 };
 

@@ -1,11 +1,15 @@
 #include "platform/screen/window_display.hpp"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <thread>
+#include <variant>
 
+#include "platform/posix_io.hpp"
+#include "platform/screen/screenshot.hpp"
 #include "platform/screen/sdl_window.hpp"
 
 namespace platform {
@@ -48,8 +52,20 @@ void WindowDisplay::write_line(std::string_view text) {
 }
 
 void WindowDisplay::handle_events() {
-    if (window_ != nullptr) {
-        window_->handle_events(keys_);
+    if (window_ == nullptr) {
+        return;
+    }
+    window_->handle_events(keys_);
+    if (window_->take_screenshot_request()) {
+        write_screenshot_file();
+    }
+}
+
+// A screenshot that cannot be written costs the run nothing but a line.
+void WindowDisplay::write_screenshot_file() const {
+    const ScreenshotResult result = write_screenshot(screen_);
+    if (const auto* failed = std::get_if<ScreenshotFailed>(&result)) {
+        (void)write_all(STDERR_FILENO, "stars: " + failed->reason + "\n");
     }
 }
 

@@ -52,7 +52,8 @@ class WindowDisplay final : public common::DisplayModeControl {
 
     // What the keyboards need.
     void charge_key_poll() { charge(service_cost::key_poll); }
-    // Takes the window's pending events once; its keys go into the keyboard buffer.
+    // Takes the window's pending events once; its keys go into the keyboard
+    // buffer. PrintScreen writes the picture to a file of the current directory.
     void handle_events();
     [[nodiscard]] bool window_closed() const;
     std::optional<std::string> take_key() { return keys_.take(); }
@@ -67,6 +68,7 @@ class WindowDisplay final : public common::DisplayModeControl {
             keep_pace();
         }
     }
+    void write_screenshot_file() const;
     void keep_pace();
     void refresh_if_due(MachineClock::RealClock::time_point now);
 

@@ -3,10 +3,13 @@
 // matrix (tests/reliability/stars_matrix_test.cpp).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "child_process.hpp"
 #include "platform/screen/glyphs.hpp"
+#include "temp_directory.hpp"
+#include "window_manager.hpp"
 #include "xvfb_server.hpp"
 
 namespace {
@@ -17,6 +20,7 @@ using stars_test::XvfbServer;
 
 const std::string stars_program = STARS_PROGRAM;
 const std::string close_window_program = CLOSE_WINDOW_PROGRAM;
+const std::string destroy_window_program = DESTROY_WINDOW_PROGRAM;
 
 // Where the centre of screen pixel (column, row) lands in the window: the
 // 320 x 200 screen fills the largest centred 4:3 area, so a pixel is 1.2 times
@@ -81,11 +85,39 @@ class StarsWindow : public ::testing::Test {
         ASSERT_NE(server, nullptr) << why_not;
     }
 
-    // `stars` on a pseudo-terminal, so that its keyboard is the window's.
-    std::unique_ptr<test_support::PtySession> start_stars() {
+    // `stars` on a pseudo-terminal, so that its keyboard is the window's; in
+    // `directory` when one is given.
+    std::unique_ptr<test_support::PtySession> start_stars(const std::string& directory = ".") {
         return std::make_unique<test_support::PtySession>(std::vector<std::string>{
-            "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+            "/usr/bin/env", "-C", directory, "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
             "DISPLAY=" + server->display(), stars_program});
+    }
+
+    // The run may end, and the window go, before xdotool sends the key's
+    // release, which it then reports as a failure: only the exit tells.
+    void quit_by_q(const std::string& window) {
+        (void)run("xdotool type --window " + window + " q");
+    }
+
+    // Whether the picture stands still for a moment.
+    bool stands_still(const std::string& window) {
+        std::this_thread::sleep_for(300ms);
+        const std::optional<Screenshot> first = stars_test::take_screenshot(*server, window);
+        std::this_thread::sleep_for(300ms);
+        const std::optional<Screenshot> second = stars_test::take_screenshot(*server, window);
+        EXPECT_TRUE(first && second) << "no screenshot";
+        return first && second && first->rgb == second->rgb;
+    }
+
+    // Whether the window has `size` within a few seconds.
+    bool takes_size(const std::string& window, stars_test::WindowSize size) {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (stars_test::window_size(*server, window) == size) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
     }
 
     bool run(const std::string& command) {
@@ -133,22 +165,33 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
         run("xwd -silent -id " + *window + " | convert xwd:- png:" + keep);
     }
 
-    // 25 "+" bring the count to 0: the picture stands still. One "-" sets two
-    // stars moving again.
-    ASSERT_TRUE(run("xdotool type --delay 30 --window " + *window + " " + std::string(25, '+')));
-    std::this_thread::sleep_for(300ms);
-    const std::optional<Screenshot> stopped = stars_test::take_screenshot(*server, *window);
-    std::this_thread::sleep_for(300ms);
-    const std::optional<Screenshot> still = stars_test::take_screenshot(*server, *window);
-    ASSERT_TRUE(stopped && still);
-    EXPECT_TRUE(stopped->rgb == still->rgb) << "stars still moving after 25 +";
-    ASSERT_TRUE(run("xdotool key --window " + *window + " minus"));
-    std::this_thread::sleep_for(300ms);
-    const std::optional<Screenshot> moving = stars_test::take_screenshot(*server, *window);
-    ASSERT_TRUE(moving);
-    EXPECT_FALSE(moving->rgb == still->rgb) << "no star moved after -";
+    // The count as keys of the main block and the keypad change it, and as Alt
+    // and Ctrl with them (which a PC gives no character for) leave it. A count
+    // of 0 stands still, 2 moves.
+    const struct {
+        const char* name;
+        std::string xdotool;  // its command and the keys, typed or pressed in the window
+        bool still;
+    } steps[] = {
+        {"25 + bring the count to 0", "type --delay 30 " + std::string(25, '+'), true},
+        {"Alt and Ctrl with - leave it",
+         "key alt+minus ctrl+minus alt+KP_Subtract ctrl+KP_Subtract", true},
+        {"one - sets two stars moving", "key minus", false},
+        {"Alt and Ctrl with + leave them moving", "key alt+plus ctrl+plus alt+KP_Add ctrl+KP_Add",
+         false},
+        {"keypad + brings the count back to 0", "key KP_Add", true},
+        {"keypad - sets them moving", "key KP_Subtract", false},
+        {"Alt+Q and Ctrl+Q do not quit", "key alt+q ctrl+q", false},
+    };
+    for (const auto& step : steps) {
+        const std::size_t verb_end = step.xdotool.find(' ');
+        ASSERT_TRUE(run("xdotool " + step.xdotool.substr(0, verb_end) + " --window " + *window +
+                        step.xdotool.substr(verb_end)))
+            << step.name;
+        EXPECT_EQ(stands_still(*window), step.still) << step.name;
+    }
     EXPECT_FALSE(stars->wait_exit(0ms).has_value()) << "ended before q";
-    ASSERT_TRUE(run("xdotool type --window " + *window + " q"));
+    quit_by_q(*window);
     const std::optional<int> status = stars->wait_exit(10s);
     ASSERT_TRUE(status.has_value()) << "still running after q";
     EXPECT_EQ(*status, 0);
@@ -157,28 +200,177 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
     EXPECT_EQ(stars->output().find("Illegal"), std::string::npos) << stars->output();
 }
 
-// The close button ends the run with status 0, whether it is pressed as soon as
-// the window is there or once the caption shows: the window goes, the terminal
-// is left as it was and nothing is reported.
-TEST_F(StarsWindow, CloseButtonEndsTheRunWithStatusZero) {
-    for (const bool once_drawn : {false, true}) {
-        SCOPED_TRACE(once_drawn ? "once the caption shows" : "at once");
+// The close button ends the run with status 0, and so does the window's
+// destruction by another client, whether either comes as soon as the window is
+// there or once the caption shows: the window goes, the terminal is left as it
+// was and nothing is reported, neither by the run-time nor by Xlib.
+TEST_F(StarsWindow, ClosedOrDestroyedWindowEndsTheRunWithStatusZero) {
+    struct Case {
+        const char* name;
+        const std::string& program;  // run with the window's id
+        bool once_drawn;
+    };
+    const Case cases[] = {
+        {"close button at once", close_window_program, false},
+        {"close button once the caption shows", close_window_program, true},
+        {"destroyed at once", destroy_window_program, false},
+        {"destroyed once the caption shows", destroy_window_program, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto stars = start_stars();
         const termios before = stars->terminal_settings();
         const std::optional<std::string> window =
             stars_test::find_window(*server, stars->pid(), 10s);
         ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
-        if (once_drawn) {
+        if (c.once_drawn) {
             ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
         }
-        ASSERT_TRUE(run(close_window_program + " " + *window));
+        ASSERT_TRUE(run(c.program + " " + *window));
         const std::optional<int> status = stars->wait_exit(10s);
-        ASSERT_TRUE(status.has_value()) << "still running after the close";
-        EXPECT_EQ(*status, 0);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(*status, 0) << stars->output();
         EXPECT_TRUE(window_gone(*window));
         EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
-        EXPECT_EQ(stars->output().find("in module"), std::string::npos) << stars->output();
+        EXPECT_EQ(stars->output(), "");
     }
+}
+
+// Whatever the window's shape, the picture fills the largest centred 4:3 area
+// and the rest is black.
+TEST_F(StarsWindow, AnyWindowSizeKeepsThePictureFourByThreeBetweenBlackBars) {
+    auto stars = start_stars();
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    for (const stars_test::WindowSize size : {stars_test::WindowSize{1200, 500}, {700, 800}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        // At the display's corner, so that the whole window is on the screen.
+        ASSERT_TRUE(run("xdotool windowmove " + *window + " 0 0 windowsize " + *window + " " +
+                        std::to_string(size.width) + " " + std::to_string(size.height)));
+        ASSERT_TRUE(takes_size(*window, size));
+        const std::optional<Screenshot> shot = picture_with_caption(*window);
+        ASSERT_TRUE(shot.has_value()) << "the caption never showed where a 4:3 picture has it";
+        ASSERT_EQ(shot->width, size.width);
+        const ScreenToWindow at(*shot);
+        EXPECT_TRUE(at.width == size.width || at.height == size.height);
+        int lit_outside = 0;
+        for (int y = 0; y < shot->height; ++y) {
+            for (int x = 0; x < shot->width; ++x) {
+                const bool inside =
+                    x >= at.left && x < at.left + at.width && y >= at.top && y < at.top + at.height;
+                lit_outside += !inside && !shot->is_black(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(lit_outside, 0) << "the bars are not black";
+    }
+    quit_by_q(*window);
+    EXPECT_EQ(stars->wait_exit(10s), 0);
+}
+
+// Alt+Enter takes the window to full screen and a second press brings back its
+// windowed size, with a window manager (which makes it full screen on request)
+// and without one (where the window covers the display itself); each time the
+// picture is laid out for the size the window really has.
+TEST_F(StarsWindow, AltEnterTogglesFullScreenWithOrWithoutAWindowManager) {
+    for (const bool window_manager : {false, true}) {
+        SCOPED_TRACE(window_manager ? "openbox" : "no window manager");
+        std::unique_ptr<stars_test::WindowManager> manager;
+        if (window_manager) {
+            std::string why_not;
+            manager = stars_test::WindowManager::start(*server, why_not);
+            ASSERT_NE(manager, nullptr) << why_not;
+        }
+        auto stars = start_stars();
+        const std::optional<std::string> window =
+            stars_test::find_window(*server, stars->pid(), 10s);
+        ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+        ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
+        ASSERT_EQ(stars_test::window_size(*server, *window), (stars_test::WindowSize{640, 480}));
+        for (const bool full_screen : {true, false, true, false}) {
+            SCOPED_TRACE(full_screen ? "to full screen" : "back");
+            ASSERT_TRUE(run("xdotool key --window " + *window + " alt+Return"));
+            const stars_test::WindowSize size =
+                full_screen ? stars_test::WindowSize{1280, 1024} : stars_test::WindowSize{640, 480};
+            ASSERT_TRUE(takes_size(*window, size));
+            const std::optional<Screenshot> shot = picture_with_caption(*window);
+            ASSERT_TRUE(shot.has_value()) << "the caption is not where the window's size puts it";
+        }
+        quit_by_q(*window);
+        EXPECT_EQ(stars->wait_exit(10s), 0);
+    }
+}
+
+// PrintScreen writes the picture the window shows, one pixel per screen pixel
+// in the palette's exact colours, under the first free name of the working
+// directory. The picture stands still meanwhile (count 0), so that the
+// window's own pixels can be held against the file's.
+TEST_F(StarsWindow, PrintScreenWritesTheScreenExactly) {
+    const test_support::TempDirectory directory("stars-print-screen");
+    auto stars = start_stars(directory.path());
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
+    ASSERT_TRUE(run("xdotool type --delay 30 --window " + *window + " " + std::string(25, '+')));
+    ASSERT_TRUE(stands_still(*window));
+
+    ASSERT_TRUE(run("xdotool key --window " + *window + " Print"));
+    std::optional<Screenshot> file;
+    for (int tries = 0; tries < 50 && !file; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        file = stars_test::read_picture(directory / "stars-0001.png");
+    }
+    ASSERT_TRUE(file.has_value()) << "no stars-0001.png";
+    ASSERT_EQ(file->width, 320);
+    ASSERT_EQ(file->height, 200);
+    const std::optional<Screenshot> shown = stars_test::take_screenshot(*server, *window);
+    ASSERT_TRUE(shown.has_value());
+    const ScreenToWindow at(*shown);
+    int lit = 0;
+    int differing = 0;
+    for (int row = 0; row < 200; ++row) {
+        for (int column = 0; column < 320; ++column) {
+            const std::size_t i = (static_cast<std::size_t>(row) * 320 + column) * 3;
+            const int red = file->rgb[i];
+            const bool white = red == 255 && file->rgb[i + 1] == 255 && file->rgb[i + 2] == 255;
+            const bool black = red == 0 && file->rgb[i + 1] == 0 && file->rgb[i + 2] == 0;
+            ASSERT_TRUE(white || black) << "pixel " << column << "," << row;
+            lit += white ? 1 : 0;
+            const int x = at.x(column);
+            const int y = at.y(row);
+            differing += (white ? shown->is_white(x, y) : shown->is_black(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the file differ from the window's";
+    EXPECT_GT(lit, 150) << "the caption and the stars";
+
+    ASSERT_TRUE(run("xdotool key --window " + *window + " Print"));
+    bool second = false;
+    for (int tries = 0; tries < 50 && !second; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        second = std::filesystem::exists(directory / "stars-0002.png");
+    }
+    EXPECT_TRUE(second) << "the second screenshot did not take the next name";
+    quit_by_q(*window);
+    EXPECT_EQ(stars->wait_exit(10s), 0);
+    EXPECT_EQ(stars->output(), "");
+}
+
+// A screenshot that cannot be written (here the working directory is gone) is
+// one line on standard error, and the run goes on.
+TEST_F(StarsWindow, AScreenshotThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
+    auto directory = std::make_unique<test_support::TempDirectory>("stars-print-screen");
+    auto stars = start_stars(directory->path());
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    directory.reset();
+    ASSERT_TRUE(run("xdotool key --window " + *window + " Print"));
+    const std::string line = "stars: stars-0001.png: No such file or directory\r\n";
+    EXPECT_TRUE(stars->read_until(line, 5s)) << stars->output();
+    EXPECT_FALSE(stars->wait_exit(300ms).has_value()) << "the run ended";
+    ASSERT_TRUE(picture_with_caption(*window).has_value());
+    quit_by_q(*window);
+    EXPECT_EQ(stars->wait_exit(10s), 0);
+    EXPECT_EQ(stars->output(), line);
 }
 
 }  // namespace

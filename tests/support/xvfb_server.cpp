@@ -153,9 +153,9 @@ std::optional<std::string> shell_output(const std::string& command,
     return result.output;
 }
 
-std::optional<Screenshot> take_screenshot(const XvfbServer& server, const std::string& window) {
-    const std::optional<std::string> ppm = shell_output(
-        "xwd -silent -id " + window + " | convert xwd:- ppm:-", server.environment(), 10s);
+namespace {
+
+std::optional<Screenshot> parse_ppm(const std::optional<std::string>& ppm) {
     if (!ppm) {
         return std::nullopt;
     }
@@ -199,6 +199,18 @@ std::optional<Screenshot> take_screenshot(const XvfbServer& server, const std::s
     return shot;
 }
 
+}  // namespace
+
+std::optional<Screenshot> take_screenshot(const XvfbServer& server, const std::string& window) {
+    return parse_ppm(shell_output("xwd -silent -id " + window + " | convert xwd:- ppm:-",
+                                  server.environment(), 10s));
+}
+
+std::optional<Screenshot> read_picture(const std::string& path) {
+    return parse_ppm(
+        shell_output("convert '" + path + "' ppm:-", environment_without_display(), 10s));
+}
+
 std::optional<std::string> find_window(const XvfbServer& server, pid_t pid,
                                        std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -216,6 +228,23 @@ std::optional<std::string> find_window(const XvfbServer& server, pid_t pid,
 bool window_exists(const XvfbServer& server, const std::string& window) {
     return shell_output("xwininfo -id " + window + " >/dev/null 2>&1", server.environment(), 5s)
         .has_value();
+}
+
+std::optional<WindowSize> window_size(const XvfbServer& server, const std::string& window) {
+    const std::optional<std::string> info =
+        shell_output("xwininfo -id " + window, server.environment(), 5s);
+    if (!info) {
+        return std::nullopt;
+    }
+    const auto field = [&](const std::string& name) {
+        const std::size_t at = info->find("  " + name + ": ");
+        return at == std::string::npos ? -1 : std::atoi(info->c_str() + at + name.size() + 4);
+    };
+    const WindowSize size{field("Width"), field("Height")};
+    if (size.width < 0 || size.height < 0) {
+        return std::nullopt;
+    }
+    return size;
 }
 
 }  // namespace stars_test

@@ -59,10 +59,22 @@ std::optional<std::string> shell_output(const std::string& command,
 
 std::optional<Screenshot> take_screenshot(const XvfbServer& server, const std::string& window);
 
+// The pixels of a picture file that ImageMagick reads (a PNG).
+std::optional<Screenshot> read_picture(const std::string& path);
+
 // The first window of process `pid`, looked for again and again until `timeout`.
 std::optional<std::string> find_window(const XvfbServer& server, pid_t pid,
                                        std::chrono::milliseconds timeout);
 
 bool window_exists(const XvfbServer& server, const std::string& window);
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The size of the window's own area, without a window manager's frame.
+std::optional<WindowSize> window_size(const XvfbServer& server, const std::string& window);
 
 }  // namespace stars_test

@@ -65,6 +65,42 @@ TEST(ScreenModes, EachModeHasItsSizeAndTextLayout) {
     EXPECT_EQ(screen.mode(), common::text_mode_80x25);
 }
 
+// Whatever was drawn in the mode before, pixels or text, the new mode starts
+// black and blank, also when it is the same mode again.
+TEST(ScreenModes, AModeSetClearsWhatWasDrawnBefore) {
+    struct Case {
+        VideoMode from;
+        VideoMode to;
+    };
+    const Case cases[] = {
+        {VideoMode::graphics_320x200, VideoMode::graphics_320x200},
+        {VideoMode::graphics_640x200, VideoMode::graphics_320x200},
+        {VideoMode::graphics_320x200, VideoMode::graphics_640x200},
+        {VideoMode::text_40x25, VideoMode::text_40x25},
+        {VideoMode::text_80x25, VideoMode::graphics_320x200},
+        {VideoMode::graphics_320x200, VideoMode::text_40x25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.from)) + " to " +
+                     std::to_string(static_cast<int>(c.to)));
+        ScreenMemory screen;
+        ASSERT_TRUE(screen.set_mode(c.from));
+        for (int i = 0; i < 200; ++i) {
+            screen.write_pixel(i, i, 15);
+        }
+        screen.place_cursor(3, 3);
+        screen.write_line("VOKATRUL!");
+        std::vector<std::uint8_t> picture;
+        screen.draw_picture(picture);
+        ASSERT_NE(std::count(picture.begin(), picture.end(), 0), std::ssize(picture));
+
+        ASSERT_TRUE(screen.set_mode(c.to));
+        screen.draw_picture(picture);
+        EXPECT_EQ(std::count(picture.begin(), picture.end(), 0), std::ssize(picture));
+        EXPECT_EQ(screen.read_pixel(5, 5), screen.is_graphics() ? 0 : -1);
+    }
+}
+
 TEST(ScreenPixels, ReadGivesMinusOneOffScreenAndWriteKeepsTheLowBits) {
     ScreenMemory screen;
     screen.set_mode(VideoMode::graphics_320x200);

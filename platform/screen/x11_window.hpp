@@ -1,0 +1,44 @@
+// What the window needs of X11 itself, beside SDL: full screen as the window
+// manager keeps it, and the end of the window when another client destroys it.
+//
+// SDL asks the window manager for full screen and then takes the window to be
+// as large as the display, whether or not a window manager did it; on a bare X
+// server none does, and the picture would be laid out for a size the window
+// does not have. So on X11 the window's state is read from the window
+// manager's own property, and without a window manager that offers full screen
+// the window is moved over the whole display instead.
+//
+// Xlib's default error handler ends the process with status 1 when a request
+// names a window that is gone. An error about this window, or its
+// DestroyNotify, marks it destroyed instead, and every later error about it is
+// ignored: the run ends as by the close button.
+#pragma once
+
+#include <SDL.h>
+
+namespace platform {
+
+enum class FullScreenWay {
+    sdl,               // not X11: SDL's own full-screen flag
+    window_manager,    // an EWMH window manager that offers full screen
+    cover_the_display  // a bare X server, or a window manager without it
+};
+
+FullScreenWay full_screen_way(SDL_Window* window);
+
+// Whether the window manager shows the window full screen now (its
+// _NET_WM_STATE), and the request to change it.
+bool shown_full_screen(SDL_Window* window);
+void ask_for_full_screen(SDL_Window* window, bool full_screen);
+
+// Watches the window from now until end_destruction_watch(), which comes after
+// the window's own destruction and before SDL's video ends (which puts back
+// the error handler that it found). Does nothing when SDL is not on X11.
+void watch_for_destruction(SDL_Window* window);
+void end_destruction_watch();
+// Takes a window system event (SDL_SYSWMEVENT), which may be the window's
+// DestroyNotify.
+void note_window_system_event(const SDL_SysWMmsg* message);
+[[nodiscard]] bool destroyed_by_another_client();
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The pace of the star field measured over the real window display, in a
+// private Xvfb server: frames over wall time against the platform's figures,
+// and the run's CPU time and voluntary context switches, which show that the
+// machine sleeps while it is ahead and never spins.
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/screen/window_display.hpp"
+#include "platform/screen/window_keyboard.hpp"
+#include "stars/random_source.hpp"
+#include "stars/star_field.hpp"
+#include "xvfb_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double seconds_of(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+double cpu_seconds(const rusage& usage) {
+    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+class WindowPace : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!stars_test::on_path("Xvfb")) {
+            GTEST_SKIP() << "the pace test needs Xvfb (scripts/setup-debian installs it)";
+        }
+        std::string why_not;
+        server = stars_test::XvfbServer::start(why_not);
+        ASSERT_NE(server, nullptr) << why_not;
+        // This process opens the window itself, on the private server.
+        setenv("DISPLAY", server->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+
+    std::unique_ptr<stars_test::XvfbServer> server;
+};
+
+TEST_F(WindowPace, FramesFollowTheMachineSpeedAndTheRunSleeps) {
+    // The frame rates that docs/platform.md gives for the emulated machine.
+    struct Case {
+        int stars;
+        double frames_per_second;
+    };
+    const Case cases[] = {{0, 1100.0}, {50, 100.0}, {100, 55.0}};
+
+    platform::WindowDisplay display;
+    platform::WindowKeyboard keyboard(display);
+    stars::SeededRandomSource random;
+    random.seed(1234.5F);
+    ASSERT_TRUE(display.set_video_mode(common::VideoMode::graphics_320x200)) << "no window";
+    stars::StarField<platform::WindowDisplay> field(display, keyboard, random);
+    field.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stars) + " stars");
+        field.set_active_count(static_cast<common::Integer>(c.stars));
+        for (int i = 0; i < 20; ++i) {
+            field.run_frame();
+        }
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const Clock::time_point start = Clock::now();
+        long frames = 0;
+        while (Clock::now() - start < 2s) {
+            ASSERT_EQ(field.run_frame(), stars::FrameEnd::next_frame);
+            ++frames;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+
+        EXPECT_NEAR(static_cast<double>(frames) / seconds, c.frames_per_second,
+                    c.frames_per_second * 0.1);
+        EXPECT_LT((cpu_seconds(after) - cpu_seconds(before)) / seconds, 0.5)
+            << "the run spins instead of sleeping";
+        EXPECT_GT(static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / seconds, 100.0)
+            << "the run hardly ever sleeps";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "window_manager.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace stars_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool reaped_within(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (!reaped_within(pid, 5s)) {
+        kill(pid, SIGKILL);
+        reaped_within(pid, 5s);
+    }
+}
+
+// An EWMH window manager names its own window on the root window once it runs.
+bool manages_the_screen(const XvfbServer& server) {
+    const std::optional<std::string> check =
+        shell_output("xprop -root _NET_SUPPORTING_WM_CHECK", server.environment(), 5s);
+    return check && check->find("window id") != std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowManager> WindowManager::start(const XvfbServer& server,
+                                                    std::string& why_not) {
+    if (!on_path("openbox") || !on_path("xprop")) {
+        why_not = "openbox and xprop are needed (scripts/setup-debian installs them)";
+        return nullptr;
+    }
+    auto files = std::make_unique<test_support::TempDirectory>("stars-window-manager");
+    std::vector<std::string> environment = server.environment();
+    // Its log goes to the cache folder, which is not the user's here.
+    environment.push_back("XDG_CACHE_HOME=" + files->path());
+    environment.push_back("XDG_CONFIG_HOME=" + files->path());
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(null_fd, STDOUT_FILENO);
+        dup2(null_fd, STDERR_FILENO);
+        char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+        execvpe("openbox", argv, envp.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        why_not = "fork failed";
+        return nullptr;
+    }
+    std::unique_ptr<WindowManager> manager(new WindowManager(pid, std::move(files)));
+    for (int tries = 0; tries < 100; ++tries) {
+        if (manages_the_screen(server)) {
+            return manager;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    why_not = "openbox did not take over the screen within 5 s";
+    return nullptr;
+}
+
+WindowManager::~WindowManager() {
+    stop(pid_);
+}
+
+}  // namespace stars_test
