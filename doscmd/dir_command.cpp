@@ -8,6 +8,7 @@
 
 #include "doscmd/dir_listing.hpp"
 #include "doscmd/entry_examination.hpp"
+#include "doscmd/help_text.hpp"
 #include "doscmd/name_pattern.hpp"
 #include "platform/dos/dos_names.hpp"
 
@@ -150,6 +151,13 @@ void write_listing(const DirTarget& target, Output& out, DirectoryHost& director
 }  // namespace
 
 void run_dir(const std::vector<std::string>& arguments, Output& out, DirectoryHost& directories) {
+    // "/?" anywhere asks for the help instead of a listing.
+    for (const std::string& argument : arguments) {
+        if (argument == "/?") {
+            out.write(dir_help_text());
+            return;
+        }
+    }
     for (const std::string& argument : arguments) {
         if (argument.front() == '/') {
             out.write("Invalid switch - " + argument + "\r\n");

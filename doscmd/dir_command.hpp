@@ -12,7 +12,8 @@
 
 namespace doscmd {
 
-// DIR with its arguments (at most one name pattern, which may name a directory).
+// DIR with its arguments (at most one name pattern, which may name a directory),
+// or DIR's help when one of them is "/?".
 void run_dir(const std::vector<std::string>& arguments, Output& out,
              platform::dos::DirectoryHost& directories);
 

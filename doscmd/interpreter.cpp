@@ -6,6 +6,7 @@
 
 #include "doscmd/command_line.hpp"
 #include "doscmd/dir_command.hpp"
+#include "doscmd/help_text.hpp"
 #include "doscmd/input_lines.hpp"
 #include "doscmd/output.hpp"
 
@@ -77,6 +78,12 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
 }
 
 int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
+    if (const std::optional<std::string> answer = answer_to_argument_text(argument_text)) {
+        Output out(host.standard_output());
+        out.write(*answer);
+        out.flush();
+        return out.failure() ? 1 : 0;
+    }
     if (const std::optional<std::string> line = command_of(argument_text)) {
         return run_command_line(*line, host, directories) == LineOutcome::write_failed ? 1 : 0;
     }

@@ -1,7 +1,8 @@
 // The command interpreter doscmd: started with "/C" and a command line it runs
 // that line; started without one it reads command lines from standard input
 // until EXIT or the end of the input, with a prompt when the input is a
-// terminal. It knows the internal command DIR and the redirection of standard
+// terminal. "/?", "--help" and "--version" alone are answered on standard
+// output (help_text.hpp). It knows the internal command DIR and the redirection of standard
 // output (command_host.hpp); anything else is "Bad command or file name".
 // Its own messages go to standard error, so that a redirection takes only what
 // the command writes.

@@ -2,6 +2,7 @@
 // lines from standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -173,6 +174,49 @@ TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLost) {
                                        .output = test_support::OutputTo::dev_full});
         EXPECT_EQ(result.exit_status, 0) << command;
     }
+}
+
+// The help of the interpreter and of DIR, and the version: on standard output,
+// exit status 0. A DOS switch is answered in CR LF lines, an option of Linux
+// programs in LF lines.
+TEST(DoscmdEndToEnd, HelpAndVersionOnStandardOutput) {
+    TempDirectory dir("doscmd-help");
+    struct Case {
+        std::string argument_text;
+        std::string start;  // of the output
+        bool dos_lines;
+    };
+    const Case cases[] = {
+        {"/?", "doscmd, the command interpreter that kaldover runs.\r\n", true},
+        {"  /?  ", "doscmd, the command interpreter that kaldover runs.\r\n", true},
+        {"--help", "doscmd, the command interpreter that kaldover runs.\n", false},
+        {"--version", std::string("doscmd ") + PROJECT_VERSION + "\n", false},
+        {"/C dir /?", "Lists the entries of a directory", true},
+        {"/C DIR *.EXE/?", "Lists the entries of a directory", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument_text);
+        const auto result =
+            test_support::run_program({.argv = {test_support::doscmd_program, c.argument_text},
+                                       .working_directory = dir.path(),
+                                       .capture_errors = true});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.output.rfind(c.start, 0), 0U) << result.output;
+        std::size_t bare_line_feeds = 0;
+        for (std::size_t at = result.output.find('\n'); at != std::string::npos;
+             at = result.output.find('\n', at + 1)) {
+            bare_line_feeds += at == 0 || result.output[at - 1] != '\r' ? 1 : 0;
+        }
+        const auto line_feeds =
+            static_cast<std::size_t>(std::count(result.output.begin(), result.output.end(), '\n'));
+        EXPECT_EQ(bare_line_feeds, c.dos_lines ? 0U : line_feeds);
+    }
+    EXPECT_EQ(dir.entries(), std::set<std::string>{}) << "nothing is listed or created";
+    // DIR's help is its output: a redirection takes it.
+    const auto redirected = doscmd(dir, "/C dir /? > help.txt");
+    EXPECT_EQ(redirected.output, "");
+    EXPECT_EQ(dir.read("help.txt").rfind("Lists the entries of a directory", 0), 0U);
 }
 
 TEST(DoscmdEndToEnd, TheRootHasNoDotEntries) {

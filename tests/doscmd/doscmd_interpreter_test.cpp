@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "doscmd/help_text.hpp"
 #include "fake_command_host.hpp"
 
 namespace {
@@ -219,6 +220,9 @@ TEST(DoscmdDir, ListsWhatThePatternNamesOrSaysWhyNot) {
         {"dir/w", "Invalid switch - /w\r\n"},
         {"dir a /p", "Invalid switch - /p\r\n"},
         {"dir a b", "Too many parameters - b\r\n"},
+        // "/?" anywhere asks for DIR's help, before the other arguments are looked at.
+        {"dir /?", doscmd::dir_help_text()},
+        {"dir nosuch\\x /w/?", doscmd::dir_help_text()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
