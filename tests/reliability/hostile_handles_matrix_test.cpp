@@ -81,7 +81,7 @@ Row interpreter_row(const std::string& name, const std::string& redirections,
 }
 
 const Outcome quiet{0, ""};
-const Outcome bad_command{0, "Bad command or file name\r\n"};
+const Outcome bad_command{0, "", false, "Bad command or file name\r\n"};
 
 TEST(FaultMatrix, InterpreterWithClosedStandardHandles) {
     const Row rows[] = {
