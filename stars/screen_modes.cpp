@@ -7,7 +7,8 @@ namespace {
 void switch_mode(platform::Video& video, std::uint8_t number, common::Runtime& runtime,
                  common::CallSite at) {
     if (!video.set_video_mode(number)) {
-        runtime.fatal(common::ErrorNumber::illegal_function_call, at.location());
+        runtime.fatal({common::ErrorNumber::illegal_function_call, "", video.refusal_reason()},
+                      at.location());
     }
 }
 

@@ -1,6 +1,6 @@
 // The mode switches of the star field, each a fatal error 5 "Illegal function
 // call" when the display does not offer the mode, reported at the program's own
-// call.
+// call with the display's reason on standard error.
 #pragma once
 
 #include "common/failure_location.hpp"

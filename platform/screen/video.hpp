@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/display_mode.hpp"
@@ -24,6 +25,10 @@ class Video : public common::DisplayModeControl {
     // (no display at all, or a number other than the four above); nothing
     // changes then.
     virtual bool set_video_mode(std::uint8_t number) = 0;
+
+    // Why the last refused mode set was refused, for the line on standard
+    // error; empty when the display gives no reason.
+    [[nodiscard]] virtual std::string refusal_reason() const { return {}; }
 
     // The pixel's colour index, or -1 for a point outside the screen (a text
     // screen has no pixels at all).

@@ -19,7 +19,7 @@ WindowDisplay::~WindowDisplay() = default;
 bool WindowDisplay::set_video_mode(std::uint8_t number) {
     used_ = true;
     if (window_ == nullptr) {
-        window_ = SdlWindow::open();
+        window_ = SdlWindow::open(&refusal_reason_);
         if (window_ == nullptr) {
             return false;
         }

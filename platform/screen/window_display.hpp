@@ -30,6 +30,7 @@ class WindowDisplay final : public Video {
 
     // False when no window can be opened (no display).
     bool set_video_mode(std::uint8_t number) override;
+    [[nodiscard]] std::string refusal_reason() const override { return refusal_reason_; }
     int read_pixel(int column, int row) override;
     void write_pixel(int column, int row, int colour) override;
     void place_cursor(int row, int column) override;
@@ -61,6 +62,7 @@ class WindowDisplay final : public Video {
     std::chrono::nanoseconds refresh_period_{16'666'667};
     MachineClock::RealClock::time_point next_refresh_{};
     bool used_ = false;
+    std::string refusal_reason_;
 };
 
 }  // namespace platform
