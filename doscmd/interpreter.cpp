@@ -42,6 +42,9 @@ void show_prompt(CommandHost& host) {
     out.write("C:\\" + directory.value_or(std::string()) + ">");
 }
 
+constexpr int success_status = 0;
+constexpr int failure_status = 1;
+
 }  // namespace
 
 LineOutcome run_command_line(std::string_view line, CommandHost& host, DirectoryHost& directories) {
@@ -51,30 +54,35 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
         redirected = host.open_redirection(command.output->target, command.output->append);
         if (!redirected) {
             say(host, "File creation error");
-            return LineOutcome::done;
+            return LineOutcome::failed;
         }
     }
     if (command.command.empty()) {
-        return LineOutcome::done;
+        // A redirection alone has made its file; a blank line has done nothing.
+        return command.output ? LineOutcome::succeeded : LineOutcome::nothing;
     }
     if (is_command(command.command, "EXIT")) {
         return LineOutcome::exit;
     }
     if (is_command(command.command, "DIR")) {
         Output out(redirected ? *redirected : host.standard_output());
-        run_dir(command.arguments, out, directories);
+        const bool listed = run_dir(command.arguments, out, directories);
         out.flush();
+        if (!out.failure()) {
+            return listed ? LineOutcome::succeeded : LineOutcome::failed;
+        }
         // A listing cut short must not be read as a whole one. Standard output
-        // (CON included) is the console, where text that cannot be written is lost.
-        if (out.failure() && redirected && redirected->kind() == RedirectionTarget::Kind::file) {
+        // (CON included) is the console, where text that cannot be written is
+        // lost; the command has failed all the same.
+        if (redirected && redirected->kind() == RedirectionTarget::Kind::file) {
             redirected->undo_writes();
             say(host, write_failure_message(*out.failure()));
             return LineOutcome::write_failed;
         }
-        return LineOutcome::done;
+        return LineOutcome::failed;
     }
     say(host, "Bad command or file name");
-    return LineOutcome::done;
+    return LineOutcome::failed;
 }
 
 int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
@@ -82,11 +90,22 @@ int run_interpreter(std::string_view argument_text, CommandHost& host, Directory
         Output out(host.standard_output());
         out.write(*answer);
         out.flush();
-        return out.failure() ? 1 : 0;
+        return out.failure() ? failure_status : success_status;
     }
     if (const std::optional<std::string> line = command_of(argument_text)) {
-        return run_command_line(*line, host, directories) == LineOutcome::write_failed ? 1 : 0;
+        switch (run_command_line(*line, host, directories)) {
+            case LineOutcome::failed:
+            case LineOutcome::write_failed:
+                return failure_status;
+            case LineOutcome::succeeded:
+            case LineOutcome::nothing:
+            case LineOutcome::exit:
+                break;
+        }
+        return success_status;
     }
+    // As a shell's: the status of the last command run.
+    int status = success_status;
     const bool on_terminal = host.input_is_terminal();
     InputLines input(host.standard_input());
     while (true) {
@@ -95,15 +114,21 @@ int run_interpreter(std::string_view argument_text, CommandHost& host, Directory
         }
         const std::optional<std::string> line = input.next();
         if (!line) {
-            return 0;
+            return status;
         }
         switch (run_command_line(*line, host, directories)) {
-            case LineOutcome::done:
+            case LineOutcome::succeeded:
+                status = success_status;
+                break;
+            case LineOutcome::failed:
+                status = failure_status;
+                break;
+            case LineOutcome::nothing:
                 break;
             case LineOutcome::exit:
-                return 0;
+                return status;
             case LineOutcome::write_failed:
-                return 1;
+                return failure_status;
         }
     }
 }

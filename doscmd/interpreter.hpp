@@ -5,7 +5,7 @@
 // output (help_text.hpp). It knows the internal command DIR and the redirection of standard
 // output (command_host.hpp); anything else is "Bad command or file name".
 // Its own messages go to standard error, so that a redirection takes only what
-// the command writes.
+// the command writes. The exit status tells whether the command succeeded.
 #pragma once
 
 #include <string_view>
@@ -16,7 +16,9 @@
 namespace doscmd {
 
 enum class LineOutcome {
-    done,
+    succeeded,
+    failed,        // a bad command, nothing found, a file that could not be made or written
+    nothing,       // a blank line
     exit,          // the line was EXIT
     write_failed,  // the command's output could not all be written into its file
 };
@@ -25,9 +27,11 @@ enum class LineOutcome {
 LineOutcome run_command_line(std::string_view line, platform::dos::CommandHost& host,
                              platform::dos::DirectoryHost& directories);
 
-// The whole run for an argument text; the exit status of the process: 1 when
-// the output of a command could not all be written into its redirection file,
-// which is then left as it was found and ends the run; 0 otherwise.
+// The whole run for an argument text; the exit status of the process: 0 when
+// the command succeeded, 1 when it failed. Command lines from standard input
+// end with the status of the last one run (EXIT and blank lines change
+// nothing); output that could not all be written into its redirection file
+// leaves the file as it was found and ends the run with 1.
 int run_interpreter(std::string_view argument_text, platform::dos::CommandHost& host,
                     platform::dos::DirectoryHost& directories);
 

@@ -103,13 +103,48 @@ TEST(DoscmdEndToEnd, AnythingElseIsABadCommand) {
     const auto result = doscmd(l.dir, "/C copy a b > copied.txt");
     EXPECT_EQ(result.output, "Bad command or file name\r\n");
     EXPECT_EQ(l.dir.read("copied.txt"), "") << "the redirection is made first, as DOS makes it";
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+// The exit status tells a script whether the command succeeded; the messages
+// stay on standard error, the command's output on standard output.
+TEST(DoscmdEndToEnd, TheExitStatusIsTheCommandsOutcome) {
+    Listed l;
+    struct Case {
+        std::string argument_text;
+        std::optional<std::string> input;
+        int status;
+        std::string errors;
+    };
+    const std::string bad_command = "Bad command or file name\r\n";
+    const Case cases[] = {
+        {"/C dir", std::nullopt, 0, ""},
+        {"/C dir data01 > nul", std::nullopt, 0, ""},
+        {"/C dir nosuch.xyz", std::nullopt, 1, ""},
+        {"/C dir nosuch\\x", std::nullopt, 1, ""},
+        {"/C nosuch", std::nullopt, 1, bad_command},
+        {"/C dir > sub", std::nullopt, 1, "File creation error\r\n"},
+        {"/C exit", std::nullopt, 0, ""},
+        {"", "nosuch\ndir > nul\n", 0, bad_command},
+        {"", "dir > nul\nnosuch\n\nexit\ndir > nul\n", 1, bad_command},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument_text + (c.input ? " < " + *c.input : ""));
+        const auto result =
+            test_support::run_program({.argv = {test_support::doscmd_program, c.argument_text},
+                                       .working_directory = l.dir.path(),
+                                       .input = c.input,
+                                       .capture_errors = true});
+        EXPECT_EQ(result.exit_status, c.status);
+        EXPECT_EQ(result.errors, c.errors);
+    }
 }
 
 TEST(DoscmdEndToEnd, WithoutArgumentTextReadsCommandLinesUntilExit) {
     Listed l;
     const auto until_exit = doscmd(l.dir, "", "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n");
     EXPECT_EQ(until_exit.output, "Bad command or file name\r\n");
+    EXPECT_EQ(until_exit.exit_status, 1) << "the status of foo, the last command run";
     EXPECT_TRUE(l.dir.has("one.txt"));
     EXPECT_FALSE(l.dir.has("two.txt"));
     const auto until_end = doscmd(l.dir, "", "dir > three.txt");
@@ -164,15 +199,17 @@ TEST(DoscmdEndToEnd, AWriteThatFailsLeavesTheRedirectionFileAsFoundAndEndsTheRun
 }
 
 // Standard output, also as CON, is the console: text that cannot be written
-// there is lost, and the run goes on as usual.
-TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLost) {
+// there is lost without a message, and the command has failed.
+TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLostAndTheCommandFails) {
     Listed l;
     for (const char* command : {"/C dir", "/C dir > con"}) {
         const auto result =
             test_support::run_program({.argv = {test_support::doscmd_program, command},
                                        .working_directory = l.dir.path(),
-                                       .output = test_support::OutputTo::dev_full});
-        EXPECT_EQ(result.exit_status, 0) << command;
+                                       .output = test_support::OutputTo::dev_full,
+                                       .capture_errors = true});
+        EXPECT_EQ(result.exit_status, 1) << command;
+        EXPECT_EQ(result.errors, "") << command;
     }
 }
 

@@ -133,7 +133,7 @@ Row doscmd_row(const std::string& command, Outcome want, std::set<std::string> c
 }
 
 const Outcome quiet{0, ""};
-const Outcome refused{0, "", false, creation_error};
+const Outcome refused{1, "", false, creation_error};
 
 // A target is a DOS path: "/" separates components as "\" does, and a switch is
 // never taken from it; nothing but the file it names is created or changed.
