@@ -89,7 +89,7 @@ Result<InterpreterFile> interpreter_file(std::string_view interpreter_path) {
         if (!doscmd.ok()) {
             return doscmd.failure();
         }
-        const std::string doscmd_path = doscmd.value();
+        const std::string& doscmd_path = doscmd.value();
         return InterpreterFile{doscmd_path, doscmd_path};
     }
     return common::Error{ErrorNumber::illegal_function_call, as_given, host.failure().reason};

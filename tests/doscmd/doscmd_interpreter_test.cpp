@@ -171,31 +171,31 @@ TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnA
         const char* why;
         std::string input;
         bool terminal;
+        int status;
         std::optional<std::string> current;
         std::string output;
         Journal journal;
-        int status;
     };
     const std::string lines = "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n";
     const Case cases[] = {
-        {"until EXIT, after a bad command", lines, false, "WORK", "", {"open ONE.TXT >"}, 1},
+        {"until EXIT, after a bad command", lines, false, 1, "WORK", "", {"open ONE.TXT >"}},
         {"a prompt before each line",
          lines,
          true,
+         1,
          "WORK",
          "C:\\WORK>C:\\WORK>C:\\WORK>",
-         {"open ONE.TXT >"},
-         1},
+         {"open ONE.TXT >"}},
         {"until the end, a last line without LF too",
          "foo\ndir > three.txt",
          false,
+         0,
          "WORK",
          "",
-         {"open THREE.TXT >"},
-         0},
-        {"a blank line last", "foo\n\n  \n", false, "WORK", "", {}, 1},
-        {"no input", "", true, "WORK", "C:\\WORK>", {}, 0},
-        {"a current directory that cannot be told", "", true, std::nullopt, "C:\\>", {}, 0},
+         {"open THREE.TXT >"}},
+        {"a blank line last", "foo\n\n  \n", false, 1, "WORK", "", {}},
+        {"no input", "", true, 0, "WORK", "C:\\WORK>", {}},
+        {"a current directory that cannot be told", "", true, 0, std::nullopt, "C:\\>", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
