@@ -6,18 +6,26 @@
 
 namespace common {
 
+// The PC video mode numbers that a display offers.
+enum class VideoMode : std::uint8_t {
+    text_40x25 = 0x01,
+    text_80x25 = 0x03,  // the mode found at start
+    graphics_640x200 = 0x06,
+    graphics_320x200 = 0x13,
+};
+
 struct DisplayMode {
-    std::uint8_t number = 0x03;  // PC video mode number
+    VideoMode number = VideoMode::text_80x25;
     std::uint8_t text_columns = 80;
     std::uint8_t text_rows = 25;
 
     friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
 };
 
-inline constexpr DisplayMode text_mode_80x25{0x03, 80, 25};
-inline constexpr DisplayMode text_mode_40x25{0x01, 40, 25};
-inline constexpr DisplayMode graphics_mode_320x200{0x13, 40, 25};
-inline constexpr DisplayMode graphics_mode_640x200{0x06, 80, 25};
+inline constexpr DisplayMode text_mode_80x25{VideoMode::text_80x25, 80, 25};
+inline constexpr DisplayMode text_mode_40x25{VideoMode::text_40x25, 40, 25};
+inline constexpr DisplayMode graphics_mode_320x200{VideoMode::graphics_320x200, 40, 25};
+inline constexpr DisplayMode graphics_mode_640x200{VideoMode::graphics_640x200, 80, 25};
 
 class DisplayModeControl {
   public:

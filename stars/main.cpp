@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
     platform::SystemClock clock;
     stars::SeededRandomSource random;
 
-    stars::run_stars(runtime, {display, keyboard, clock, random});
+    stars::run_stars<platform::WindowDisplay>(runtime, {display, keyboard, clock, random});
 }

@@ -2,7 +2,20 @@
 
 namespace stars {
 
-// The frame loop of the program, over the platform interfaces.
-template class BasicStarField<platform::Video, platform::Keyboard>;
+FrameEnd take_key(const platform::KeyPoll& poll, Integer& active_count) {
+    if (poll.input_ended) {
+        return FrameEnd::input_ended;
+    }
+    if (poll.key == "q") {
+        return FrameEnd::quit;
+    }
+    if (poll.key == "+") {
+        active_count = static_cast<Integer>(active_count - count_step);
+    }
+    if (poll.key == "-") {
+        active_count = static_cast<Integer>(active_count + count_step);
+    }
+    return FrameEnd::next_frame;
+}
 
 }  // namespace stars

@@ -35,14 +35,18 @@ enum class FrameEnd {
     input_ended,  // end of redirected input, or the window closed: the run ends
 };
 
-// The frame loop is written once over any display and keyboard with the
-// services of platform::Video and platform::Keyboard. The program runs it over
-// those interfaces (StarField); compiled for a concrete display it costs no
-// call per pixel, which is how the benchmark measures the loop's own cost.
-template <typename Display, typename Keys>
-class BasicStarField {
+// What the frame's key poll does: "q" quits, "+" lowers the active count by
+// two and "-" raises it (for the next frame), in the count's 16-bit arithmetic;
+// every other key is ignored. The keys are compared as exact bytes.
+FrameEnd take_key(const platform::KeyPoll& poll, Integer& active_count);
+
+// The frame loop, compiled for the display the program runs on: its pixel
+// services are the display's own inline members. The keyboard is chosen at run
+// time, and polled once a frame through its interface.
+template <platform::Video Display>
+class StarField {
   public:
-    BasicStarField(Display& video, Keys& keyboard, RandomSource& random)
+    StarField(Display& video, platform::Keyboard& keyboard, RandomSource& random)
         : video_(video), keyboard_(keyboard), random_(random) {}
 
     // Active count 50 and the start-up fill: star 1 respawned, stars 2 to 100
@@ -60,23 +64,20 @@ class BasicStarField {
     void process_star(std::size_t i);
 
     Display& video_;
-    Keys& keyboard_;
+    platform::Keyboard& keyboard_;
     RandomSource& random_;
     StarTable table_;
     Integer active_count_ = 0;
 };
 
-using StarField = BasicStarField<platform::Video, platform::Keyboard>;
-extern template class BasicStarField<platform::Video, platform::Keyboard>;
-
-template <typename Display, typename Keys>
-void BasicStarField<Display, Keys>::start() {
+template <platform::Video Display>
+void StarField<Display>::start() {
     active_count_ = initial_active_count;
     respawn(table_, 1, random_);
 }
 
-template <typename Display, typename Keys>
-FrameEnd BasicStarField<Display, Keys>::run_frame() {
+template <platform::Video Display>
+FrameEnd StarField<Display>::run_frame() {
     // The count is read once: a key changes it for the next frame only. Nothing
     // bounds the count itself ("+" and "-" stay symmetric in its 16-bit range),
     // but only the stars that the table holds are processed.
@@ -86,20 +87,10 @@ FrameEnd BasicStarField<Display, Keys>::run_frame() {
         process_star(static_cast<std::size_t>(i));
     }
 
-    const platform::KeyPoll poll = keyboard_.poll_key();
-    if (poll.input_ended) {
-        return FrameEnd::input_ended;
+    const FrameEnd end = take_key(keyboard_.poll_key(), active_count_);
+    if (end != FrameEnd::next_frame) {
+        return end;
     }
-    if (poll.key == "q") {
-        return FrameEnd::quit;
-    }
-    if (poll.key == "+") {
-        active_count_ = static_cast<Integer>(active_count_ - count_step);
-    }
-    if (poll.key == "-") {
-        active_count_ = static_cast<Integer>(active_count_ + count_step);
-    }
-
     // Written after all stars, so it covers whatever star landed on it.
     video_.place_cursor(caption_row, caption_column);
     video_.write_line(caption);
@@ -108,8 +99,8 @@ FrameEnd BasicStarField<Display, Keys>::run_frame() {
 
 // A star lights only a black pixel and darkens only a white one, so a star that
 // lands on a lit pixel (another star, the caption) leaves it alone.
-template <typename Display, typename Keys>
-void BasicStarField<Display, Keys>::process_star(std::size_t i) {
+template <platform::Video Display>
+void StarField<Display>::process_star(std::size_t i) {
     const auto star = static_cast<Integer>(i);
     if (video_.read_pixel(table_.x[i], table_.y[i]) == colour_white) {
         video_.write_pixel(table_.x[i], table_.y[i], colour_black);

@@ -1,18 +1,21 @@
-// Frames per second of the star field's real frame loop over the memory
-// display, against the floor: a minimal loop doing the same pixel work straight
-// on a 64,000-byte array (stars erased, moved, bound-tested, respawned and
-// drawn; the nine caption cells painted). Both run in the same process, the
-// best of several rounds each.
+// The time of one frame of the star field's frame loop as the program compiles
+// it, over the memory display, against the floor: a minimal loop doing the
+// same pixel work straight on a 64,000-byte array (stars erased, moved,
+// bound-tested, respawned and drawn; the nine caption cells painted). The
+// window display runs the same loop, held back to the emulated machine speed
+// (window_bench measures that).
 //
-//   stars_frame_bench [seconds per round, default 0.1]
+//   stars_frame_bench [Google Benchmark options], e.g.
+//   --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+//   --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen/glyphs.hpp"
 #include "platform/screen/memory_display.hpp"
@@ -21,13 +24,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int rounds = 25;  // short rounds, interleaved: the best of each resists a busy machine
+constexpr float seed = 1234.5F;
 
 // The floor: the frame's pixel work and nothing else.
 class FloorLoop {
   public:
-    explicit FloorLoop(int stars) : stars_(stars) { random_.seed(1234.5F); }
+    explicit FloorLoop(int stars) : stars_(stars) { random_.seed(seed); }
 
     void run_frame() {
         for (int i = 1; i <= stars_; ++i) {
@@ -82,70 +84,43 @@ class FloorLoop {
     std::array<std::int16_t, 101> x_{}, y_{}, dx_{}, dy_{};
 };
 
-// Frames per second of `frame` over `seconds`.
+// One frame per iteration of `state`; the frame's stores are all done before
+// the next begins.
 template <typename Frame>
-double frames_per_second(Frame&& frame, double seconds) {
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    long frames = 0;
-    auto now = start;
-    while (now < end) {
-        for (int i = 0; i < 256; ++i) {
-            frame();
-        }
-        frames += 256;
-        now = Clock::now();
+void time_frames(benchmark::State& state, Frame frame) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's token
+        frame();
+        benchmark::ClobberMemory();
     }
-    return static_cast<double>(frames) / std::chrono::duration<double>(now - start).count();
 }
 
-struct Figures {
-    double interface_fps = 0;  // the frame loop as the program runs it, over the interfaces
-    double concrete_fps = 0;   // the same loop compiled for the memory display
-    double floor_fps = 0;
-};
-
-template <typename Display, typename Keys>
-auto frame_of(stars::BasicStarField<Display, Keys>& field) {
-    return [&field] { field.run_frame(); };
-}
-
-void measure(int star_count, double seconds) {
+// The frame loop of the program, with no key waiting at each poll.
+void frame_loop(benchmark::State& state) {
     platform::MemoryDisplay display;
     platform::MemoryKeyboard keyboard;
-    display.set_video_mode(platform::video_mode_320x200);
+    display.set_video_mode(common::VideoMode::graphics_320x200);
     stars::SeededRandomSource random;
-    random.seed(1234.5F);
-    stars::StarField over_interfaces(display, keyboard, random);
-    stars::BasicStarField<platform::MemoryDisplay, platform::MemoryKeyboard> concrete(
-        display, keyboard, random);
-    over_interfaces.start();
-    concrete.start();
-    over_interfaces.set_active_count(static_cast<common::Integer>(star_count));
-    concrete.set_active_count(static_cast<common::Integer>(star_count));
-    FloorLoop floor(star_count);
+    random.seed(seed);
+    stars::StarField<platform::MemoryDisplay> field(display, keyboard, random);
+    field.start();
+    field.set_active_count(static_cast<common::Integer>(state.range(0)));
+    time_frames(state, [&field] { benchmark::DoNotOptimize(field.run_frame()); });
+}
 
-    Figures best;
-    const auto keep_best = [](double& best_fps, double fps) { best_fps = std::max(best_fps, fps); };
-    for (int round = 0; round < rounds; ++round) {
-        keep_best(best.interface_fps, frames_per_second(frame_of(over_interfaces), seconds));
-        keep_best(best.concrete_fps, frames_per_second(frame_of(concrete), seconds));
-        keep_best(best.floor_fps, frames_per_second([&] { floor.run_frame(); }, seconds));
-    }
-    const auto line = [&](const char* what, double fps) {
-        std::printf("%3d stars  %-34s %9.0f frames/s %7.1f ns/frame  %.2f x the floor\n",
-                    star_count, what, fps, 1e9 / fps, best.floor_fps / fps);
-    };
-    line("frame loop over the interfaces", best.interface_fps);
-    line("frame loop for the memory display", best.concrete_fps);
-    line("floor (64,000-byte array)", best.floor_fps);
+void floor_loop(benchmark::State& state) {
+    FloorLoop floor(static_cast<int>(state.range(0)));
+    time_frames(state, [&floor] { floor.run_frame(); });
+}
+
+// Over repetitions, the time of the fastest run besides the usual figures: a
+// busy machine only ever slows a run down.
+double fastest(const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.1;
-    for (const int stars : {50, 100}) {
-        measure(stars, seconds);
-    }
-}
+BENCHMARK(frame_loop)->ArgName("stars")->Arg(50)->Arg(100)->ComputeStatistics("min", fastest);
+BENCHMARK(floor_loop)->ArgName("stars")->Arg(50)->Arg(100)->ComputeStatistics("min", fastest);
+
+BENCHMARK_MAIN();

@@ -52,11 +52,11 @@ void paced_frame_rates() {
         platform::WindowKeyboard keyboard(display);
         stars::SeededRandomSource random;
         random.seed(1234.5F);
-        if (!display.set_video_mode(platform::video_mode_320x200)) {
+        if (!display.set_video_mode(common::VideoMode::graphics_320x200)) {
             std::printf("no window\n");
             return;
         }
-        stars::StarField field(display, keyboard, random);
+        stars::StarField<platform::WindowDisplay> field(display, keyboard, random);
         field.start();
         field.set_active_count(static_cast<common::Integer>(count));
         for (int i = 0; i < 50; ++i) {

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-bool MemoryDisplay::set_video_mode(std::uint8_t number) {
+bool MemoryDisplay::set_video_mode(common::VideoMode number) {
     used_ = true;
     return display_present_ && screen_.set_mode(number);
 }

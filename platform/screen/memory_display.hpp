@@ -1,6 +1,6 @@
 // A display and a keyboard that live in memory only: no window, no emulated
 // cost. The tests look straight at the screen memory, and the benchmark times
-// the frame loop over it.
+// the frame loop compiled for it.
 #pragma once
 
 #include <deque>
@@ -12,26 +12,27 @@
 
 namespace platform {
 
-class MemoryDisplay final : public Video {
+class MemoryDisplay final : public common::DisplayModeControl {
   public:
     // With `display_present` false no mode can be set, as on a machine whose
     // display does not offer them.
     explicit MemoryDisplay(bool display_present = true) : display_present_(display_present) {}
 
-    bool set_video_mode(std::uint8_t number) override;
-    int read_pixel(int column, int row) override {
+    // The services of platform::Video.
+    bool set_video_mode(common::VideoMode number);
+    int read_pixel(int column, int row) {
         used_ = true;
         return screen_.read_pixel(column, row);
     }
-    void write_pixel(int column, int row, int colour) override {
+    void write_pixel(int column, int row, int colour) {
         used_ = true;
         screen_.write_pixel(column, row, colour);
     }
-    void place_cursor(int row, int column) override {
+    void place_cursor(int row, int column) {
         used_ = true;
         screen_.place_cursor(row, column);
     }
-    void write_line(std::string_view text) override {
+    void write_line(std::string_view text) {
         used_ = true;
         screen_.write_line(text);
     }
@@ -47,6 +48,8 @@ class MemoryDisplay final : public Video {
     bool display_present_ = true;
     bool used_ = false;
 };
+
+static_assert(Video<MemoryDisplay>);
 
 // Keys handed out oldest first; once the queue is empty, either "no key" or,
 // after end_input(), the end of the input.

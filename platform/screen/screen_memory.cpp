@@ -1,6 +1,9 @@
 #include "platform/screen/screen_memory.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/screen/glyphs.hpp"
 
@@ -12,37 +15,54 @@ namespace {
 constexpr std::uint8_t blank_character = ' ';
 constexpr std::uint8_t cleared_attribute = 0x07;
 
+// A glyph row (bit 7 the leftmost pixel) as its eight pixels in memory order,
+// 0xFF lit and 0 dark, so that a graphics cell is painted one row at a time.
+static_assert(glyph_size_px == 8);
+constexpr std::uint64_t every_byte = 0x0101010101010101ULL;
+constexpr std::array<std::uint64_t, 256> lit_bytes = [] {
+    std::array<std::uint64_t, 256> rows{};
+    for (unsigned bits = 0; bits < rows.size(); ++bits) {
+        std::array<std::uint8_t, 8> pixels{};
+        for (std::size_t x = 0; x < pixels.size(); ++x) {
+            pixels[x] = (bits & (0x80U >> x)) != 0 ? 0xFF : 0;
+        }
+        rows[bits] = std::bit_cast<std::uint64_t>(pixels);
+    }
+    return rows;
+}();
+
 }  // namespace
 
 ScreenMemory::ScreenMemory() {
     set_mode(common::text_mode_80x25.number);
 }
 
-bool ScreenMemory::set_mode(std::uint8_t number) {
+bool ScreenMemory::set_mode(common::VideoMode number) {
     switch (number) {
-        case 0x01:
+        case common::VideoMode::text_40x25:
             mode_ = common::text_mode_40x25;
             break;
-        case 0x03:
+        case common::VideoMode::text_80x25:
             mode_ = common::text_mode_80x25;
             break;
-        case 0x06:
+        case common::VideoMode::graphics_640x200:
             mode_ = common::graphics_mode_640x200;
             break;
-        case 0x13:
+        case common::VideoMode::graphics_320x200:
             mode_ = common::graphics_mode_320x200;
             break;
         default:
             return false;
     }
-    graphics_ = number == 0x06 || number == 0x13;
+    const bool two_colours = number == common::VideoMode::graphics_640x200;
+    graphics_ = two_colours || number == common::VideoMode::graphics_320x200;
     width_px_ = mode_.text_columns * glyph_size_px;
     pixel_width_ = graphics_ ? width_px_ : 0;
-    pixel_mask_ = number == 0x06 ? 0x01U : 0xFFU;
-    text_colour_ = number == 0x13 ? 15 : number == 0x06 ? 1 : cleared_attribute;
+    pixel_mask_ = two_colours ? 0x01U : 0xFFU;
+    text_colour_ = !graphics_ ? cleared_attribute : two_colours ? 1 : 15;
     const auto cells = static_cast<std::size_t>(mode_.text_columns) * text_rows;
     if (graphics_) {
-        pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, 0);
+        pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, Pixel{});
         characters_.clear();
         attributes_.clear();
     } else {
@@ -52,7 +72,7 @@ bool ScreenMemory::set_mode(std::uint8_t number) {
     }
     cursor_row_ = 1;
     cursor_column_ = 1;
-    ++version_;
+    changed_ = true;
     return true;
 }
 
@@ -79,7 +99,7 @@ void ScreenMemory::write_character(unsigned char code) {
 }
 
 void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
-    ++version_;
+    changed_ = true;
     if (!graphics_) {
         characters_[cell_index(row, column)] = code;
         attributes_[cell_index(row, column)] = cleared_attribute;
@@ -88,15 +108,14 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
     const Glyph& rows = glyph(code);
     const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
     const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
-    // A local colour: a store through a byte pointer could otherwise change the
-    // member, and the compiler would read it again for every pixel.
-    const std::uint8_t colour = text_colour_;
+    // Locals: a store through a byte pointer could otherwise change the members,
+    // and the compiler would read them again for every row.
+    const std::uint64_t colour = every_byte * text_colour_;
+    const auto stride = static_cast<std::size_t>(width_px_);
+    Pixel* const corner = &pixels_[top * stride + left];
     for (std::size_t y = 0; y < glyph_size_px; ++y) {
-        std::uint8_t* line = &pixels_[(top + y) * width_px_ + left];
-        const unsigned bits = rows[y];
-        for (std::size_t x = 0; x < glyph_size_px; ++x) {
-            line[x] = (bits & (0x80U >> x)) != 0 ? colour : 0;
-        }
+        const std::uint64_t pixels = lit_bytes[rows[y]] & colour;
+        std::memcpy(corner + y * stride, &pixels, sizeof pixels);
     }
 }
 
@@ -109,11 +128,11 @@ void ScreenMemory::next_row() {
 }
 
 void ScreenMemory::scroll_up() {
-    ++version_;
+    changed_ = true;
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
-        std::fill(pixels_.end() - row_bytes, pixels_.end(), std::uint8_t{0});
+        std::fill(pixels_.end() - row_bytes, pixels_.end(), Pixel{});
         return;
     }
     const auto columns = static_cast<std::ptrdiff_t>(mode_.text_columns);
@@ -136,14 +155,15 @@ char ScreenMemory::text_at(int row, int column) const {
 
 void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {
     indices.resize(static_cast<std::size_t>(width_px_) * height_px);
-    if (mode_.number == 0x13) {
-        std::copy(pixels_.begin(), pixels_.end(), indices.begin());
+    if (mode_.number == common::VideoMode::graphics_320x200) {
+        std::memcpy(indices.data(), pixels_.data(), pixels_.size());
         return;
     }
-    if (mode_.number == 0x06) {
+    if (mode_.number == common::VideoMode::graphics_640x200) {
         // The two-colour mode shows its set pixels in white.
-        std::transform(pixels_.begin(), pixels_.end(), indices.begin(),
-                       [](std::uint8_t bit) { return static_cast<std::uint8_t>(bit * 15U); });
+        std::transform(pixels_.begin(), pixels_.end(), indices.begin(), [](Pixel bit) {
+            return static_cast<std::uint8_t>(static_cast<unsigned>(bit) * 15U);
+        });
         return;
     }
     for (int row = 1; row <= text_rows; ++row) {

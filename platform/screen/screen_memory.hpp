@@ -24,7 +24,7 @@ class ScreenMemory {
     ScreenMemory();
 
     // False, with nothing changed, for a mode number that is not one of the four.
-    bool set_mode(std::uint8_t number);
+    bool set_mode(common::VideoMode number);
     [[nodiscard]] common::DisplayMode mode() const { return mode_; }
     [[nodiscard]] bool is_graphics() const { return graphics_; }
 
@@ -34,7 +34,7 @@ class ScreenMemory {
         if (!on_screen(column, row)) {
             return -1;
         }
-        return pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+        return static_cast<int>(pixels_[static_cast<std::size_t>(row) * width_px_ + column]);
     }
     // Low 8 bits of `colour` (the low bit in the two-colour mode); a point
     // outside the screen, or a text screen, is left alone.
@@ -42,11 +42,11 @@ class ScreenMemory {
         if (!on_screen(column, row)) {
             return;
         }
-        const auto value = static_cast<std::uint8_t>(static_cast<unsigned>(colour) & pixel_mask_);
-        std::uint8_t& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+        const auto value = static_cast<Pixel>(static_cast<unsigned>(colour) & pixel_mask_);
+        Pixel& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
         if (pixel != value) {
             pixel = value;
-            ++version_;
+            changed_ = true;
         }
     }
 
@@ -64,10 +64,21 @@ class ScreenMemory {
     // What the monitor shows: width x 200 palette indices, row by row.
     [[nodiscard]] int picture_width_px() const { return width_px_; }
     void draw_picture(std::vector<std::uint8_t>& indices) const;
-    // Grows with every change to what the monitor shows.
-    [[nodiscard]] std::uint64_t version() const { return version_; }
+    // Grows with every change to what the monitor shows: by one when it is
+    // looked at after any number of changes.
+    [[nodiscard]] std::uint64_t version() const {
+        if (changed_) {
+            ++version_;
+            changed_ = false;
+        }
+        return version_;
+    }
 
   private:
+    // A pixel's colour index. Not a character type, so that the compiler knows a
+    // pixel write leaves the other members alone and keeps them in registers.
+    enum class Pixel : std::uint8_t {};
+
     [[nodiscard]] bool on_screen(int column, int row) const {
         // A text screen has a width of 0 pixels here.
         return static_cast<unsigned>(column) < static_cast<unsigned>(pixel_width_) &&
@@ -85,12 +96,15 @@ class ScreenMemory {
     int pixel_width_ = 0;  // of the pixels that can be read and written: 0 on a text screen
     unsigned pixel_mask_ = 0xFFU;
     std::uint8_t text_colour_ = 7;
-    std::vector<std::uint8_t> pixels_;      // graphics modes: width_px_ x height_px
+    std::vector<Pixel> pixels_;             // graphics modes: width_px_ x height_px
     std::vector<std::uint8_t> characters_;  // text modes: columns x rows
     std::vector<std::uint8_t> attributes_;
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    std::uint64_t version_ = 0;
+    // A flag at each change rather than a count: a count would chain every
+    // pixel write of a frame to the one before.
+    mutable bool changed_ = false;
+    mutable std::uint64_t version_ = 0;
 };
 
 }  // namespace platform

@@ -2,49 +2,59 @@
 
 #include <array>
 
+#include "platform/screen/keyboard.hpp"
+
 namespace platform {
 
 namespace {
 
-std::string extended(int scan_code) {
-    return std::string{'\0', static_cast<char>(scan_code)};
-}
-
-struct ScanCode {
+struct KeyScanCode {
     SDL_Keycode key;
-    int code;
+    ScanCode code;
 };
 
 // Cursor and editing keys, also on the numeric keypad with Num Lock off.
-constexpr std::array<ScanCode, 20> cursor_keys{{
-    {SDLK_HOME, 0x47},   {SDLK_UP, 0x48},     {SDLK_PAGEUP, 0x49}, {SDLK_LEFT, 0x4B},
-    {SDLK_RIGHT, 0x4D},  {SDLK_END, 0x4F},    {SDLK_DOWN, 0x50},   {SDLK_PAGEDOWN, 0x51},
-    {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53}, {SDLK_KP_7, 0x47},   {SDLK_KP_8, 0x48},
-    {SDLK_KP_9, 0x49},   {SDLK_KP_4, 0x4B},   {SDLK_KP_6, 0x4D},   {SDLK_KP_1, 0x4F},
-    {SDLK_KP_2, 0x50},   {SDLK_KP_3, 0x51},   {SDLK_KP_0, 0x52},   {SDLK_KP_PERIOD, 0x53},
+constexpr std::array<KeyScanCode, 20> cursor_keys{{
+    {SDLK_HOME, ScanCode::home},      {SDLK_UP, ScanCode::up},
+    {SDLK_PAGEUP, ScanCode::page_up}, {SDLK_LEFT, ScanCode::left},
+    {SDLK_RIGHT, ScanCode::right},    {SDLK_END, ScanCode::end},
+    {SDLK_DOWN, ScanCode::down},      {SDLK_PAGEDOWN, ScanCode::page_down},
+    {SDLK_INSERT, ScanCode::insert},  {SDLK_DELETE, ScanCode::delete_key},
+    {SDLK_KP_7, ScanCode::home},      {SDLK_KP_8, ScanCode::up},
+    {SDLK_KP_9, ScanCode::page_up},   {SDLK_KP_4, ScanCode::left},
+    {SDLK_KP_6, ScanCode::right},     {SDLK_KP_1, ScanCode::end},
+    {SDLK_KP_2, ScanCode::down},      {SDLK_KP_3, ScanCode::page_down},
+    {SDLK_KP_0, ScanCode::insert},    {SDLK_KP_PERIOD, ScanCode::delete_key},
 }};
 
 bool on_keypad(SDL_Keycode key) {
     return key >= SDLK_KP_1 && key <= SDLK_KP_PERIOD;
 }
 
-// F1 to F10 are 3Bh to 44h, with Shift 54h.., Ctrl 5Eh.., Alt 68h..;
-// F11 and F12 are 85h and 86h, with Shift 87h, Ctrl 89h, Alt 8Bh.
-std::optional<int> function_key_code(SDL_Keycode key, std::uint16_t modifiers) {
-    int shift = 0;
+// The function key `steps` after `first` in the same table.
+ScanCode after(ScanCode first, int steps) {
+    return static_cast<ScanCode>(static_cast<int>(first) + steps);
+}
+
+// F1 to F10 and F11 to F12, each plain, with Shift, with Ctrl and with Alt.
+std::optional<ScanCode> function_key_code(SDL_Keycode key, std::uint16_t modifiers) {
+    std::size_t table = 0;
     if ((modifiers & KMOD_ALT) != 0) {
-        shift = 3;
+        table = 3;
     } else if ((modifiers & KMOD_CTRL) != 0) {
-        shift = 2;
+        table = 2;
     } else if ((modifiers & KMOD_SHIFT) != 0) {
-        shift = 1;
+        table = 1;
     }
     if (key >= SDLK_F1 && key <= SDLK_F10) {
-        constexpr std::array<int, 4> first{0x3B, 0x54, 0x5E, 0x68};
-        return first[static_cast<std::size_t>(shift)] + static_cast<int>(key - SDLK_F1);
+        constexpr std::array<ScanCode, 4> f1{ScanCode::f1, ScanCode::shift_f1, ScanCode::ctrl_f1,
+                                             ScanCode::alt_f1};
+        return after(f1[table], static_cast<int>(key - SDLK_F1));
     }
     if (key == SDLK_F11 || key == SDLK_F12) {
-        return 0x85 + 2 * shift + static_cast<int>(key - SDLK_F11);
+        constexpr std::array<ScanCode, 4> f11{ScanCode::f11, ScanCode::shift_f11,
+                                              ScanCode::ctrl_f11, ScanCode::alt_f11};
+        return after(f11[table], static_cast<int>(key - SDLK_F11));
     }
     return std::nullopt;
 }
@@ -66,20 +76,21 @@ std::optional<std::string> key_text_of_press(SDL_Keycode key, std::uint16_t modi
         case SDLK_ESCAPE:
             return std::string(1, '\x1B');
         case SDLK_TAB:
-            return (modifiers & KMOD_SHIFT) != 0 ? extended(0x0F) : std::string(1, '\t');
+            return (modifiers & KMOD_SHIFT) != 0 ? extended_key(ScanCode::shift_tab)
+                                                 : std::string(1, '\t');
         default:
             break;
     }
     if (const auto code = function_key_code(key, modifiers)) {
-        return extended(*code);
+        return extended_key(*code);
     }
     // With Num Lock on the keypad types digits, which come as text input.
     if (on_keypad(key) && (modifiers & KMOD_NUM) != 0) {
         return std::nullopt;
     }
-    for (const ScanCode& entry : cursor_keys) {
+    for (const KeyScanCode& entry : cursor_keys) {
         if (entry.key == key) {
-            return extended(entry.code);
+            return extended_key(entry.code);
         }
     }
     return std::nullopt;

@@ -16,7 +16,7 @@ WindowDisplay::WindowDisplay() : clock_(RealClock::now()) {}
 
 WindowDisplay::~WindowDisplay() = default;
 
-bool WindowDisplay::set_video_mode(std::uint8_t number) {
+bool WindowDisplay::set_video_mode(common::VideoMode number) {
     used_ = true;
     if (window_ == nullptr) {
         window_ = SdlWindow::open(&refusal_reason_);
@@ -33,18 +33,6 @@ bool WindowDisplay::set_video_mode(std::uint8_t number) {
     }
     charge(service_cost::mode_set);
     return true;
-}
-
-int WindowDisplay::read_pixel(int column, int row) {
-    used_ = true;
-    charge(service_cost::pixel_read);
-    return screen_.read_pixel(column, row);
-}
-
-void WindowDisplay::write_pixel(int column, int row, int colour) {
-    used_ = true;
-    charge(service_cost::pixel_write);
-    screen_.write_pixel(column, row, colour);
 }
 
 void WindowDisplay::place_cursor(int row, int column) {
@@ -67,12 +55,6 @@ void WindowDisplay::handle_events() {
 
 bool WindowDisplay::window_closed() const {
     return window_ != nullptr && window_->closed();
-}
-
-void WindowDisplay::charge(RealClock::duration cost) {
-    if (window_ != nullptr && clock_.charge(cost)) {
-        keep_pace();
-    }
 }
 
 // The machine sleeps while it is ahead of real time; a refresh that falls due

@@ -4,13 +4,15 @@
 // looks at real time, so the frame loop never waits for it. One thread.
 //
 // The window opens at the first mode set. Until then the display reports the
-// 80-column text mode that a run finds at start.
+// 80-column text mode that a run finds at start. The pixel services are inline,
+// so that the frame loop compiled for this display makes no call per pixel.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/screen/key_buffer.hpp"
 #include "platform/screen/machine_clock.hpp"
@@ -21,20 +23,30 @@ namespace platform {
 
 class SdlWindow;
 
-class WindowDisplay final : public Video {
+class WindowDisplay final : public common::DisplayModeControl {
   public:
     WindowDisplay();
     ~WindowDisplay() override;
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-    // False when no window can be opened (no display).
-    bool set_video_mode(std::uint8_t number) override;
-    [[nodiscard]] std::string refusal_reason() const override { return refusal_reason_; }
-    int read_pixel(int column, int row) override;
-    void write_pixel(int column, int row, int colour) override;
-    void place_cursor(int row, int column) override;
-    void write_line(std::string_view text) override;
+    // The services of platform::Video. False when no window can be opened (no
+    // display).
+    bool set_video_mode(common::VideoMode number);
+    int read_pixel(int column, int row) {
+        used_ = true;
+        charge(service_cost::pixel_read);
+        return screen_.read_pixel(column, row);
+    }
+    void write_pixel(int column, int row, int colour) {
+        used_ = true;
+        charge(service_cost::pixel_write);
+        screen_.write_pixel(column, row, colour);
+    }
+    void place_cursor(int row, int column);
+    void write_line(std::string_view text);
+    // Why the window could not be opened, when a mode set was refused for that.
+    [[nodiscard]] std::string refusal_reason() const { return refusal_reason_; }
 
     common::DisplayMode current_mode() override { return screen_.mode(); }
     void set_mode(common::DisplayMode mode) override { set_video_mode(mode.number); }
@@ -51,7 +63,12 @@ class WindowDisplay final : public Video {
     bool wait_for_input(int fd);
 
   private:
-    void charge(MachineClock::RealClock::duration cost);
+    // Before a window is open no service costs time.
+    void charge(MachineClock::RealClock::duration cost) {
+        if (window_ != nullptr && clock_.charge(cost)) {
+            keep_pace();
+        }
+    }
     void keep_pace();
     void refresh_if_due(MachineClock::RealClock::time_point now);
 
@@ -64,5 +81,7 @@ class WindowDisplay final : public Video {
     bool used_ = false;
     std::string refusal_reason_;
 };
+
+static_assert(Video<WindowDisplay>);
 
 }  // namespace platform

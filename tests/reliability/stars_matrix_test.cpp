@@ -1,6 +1,7 @@
-// The star field's rows of the fault matrix: no display (with a pipe, a file
-// and a pseudo-terminal as the console), standard input a file, the window
-// closed at once, and signals while it runs, in a private Xvfb server.
+// The star field's rows of the fault matrix: no display (standard input
+// /dev/null or a file, the caller's own environment, a pseudo-terminal as the
+// console), and in a private Xvfb server standard input a pipe or a file and
+// signals while it runs. The close button is a case of the window tests.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -51,17 +52,30 @@ void expect_nothing_created(const Sandbox& s,
 TEST(FaultMatrix, StarsWithoutDisplay) {
     const std::string not_set =
         "stars: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)\n";
-    for (const bool input_is_file : {false, true}) {
-        SCOPED_TRACE(input_is_file ? "standard input a file" : "standard input /dev/null");
+    struct Case {
+        const char* name;
+        bool input_is_file;        // otherwise /dev/null
+        bool callers_environment;  // the test's own less its display, not the sandbox's
+    };
+    const Case cases[] = {
+        {"standard input /dev/null", false, false},
+        {"standard input a file", true, false},
+        {"the caller's environment without a display", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Sandbox s;
         std::ofstream(s.tool("keys.txt")) << "+-q";
         const auto before = matrix::snapshot(s.root());
         const test_support::RunResult result =
-            input_is_file ? run_with_input_file(s, "")
-                          : test_support::run_program({.argv = {stars_program},
-                                                       .environment = s.environment(),
-                                                       .working_directory = s.work(),
-                                                       .capture_errors = true});
+            c.input_is_file ? run_with_input_file(s, "")
+                            : test_support::run_program(
+                                  {.argv = {stars_program},
+                                   .environment = c.callers_environment
+                                                      ? stars_test::environment_without_display()
+                                                      : s.environment(),
+                                   .working_directory = s.work(),
+                                   .capture_errors = true});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(matrix::masked(result.output), no_display_report);
         EXPECT_EQ(result.errors, not_set);
@@ -145,33 +159,33 @@ class StarsInWindow : public matrix::WindowRows {
     }
 };
 
-TEST_F(StarsInWindow, StandardInputAFile) {
-    // "q" runs the quit sequence; without it the end of the file ends the run.
-    for (const std::string input : {"-+q", "++--", ""}) {
-        SCOPED_TRACE("input '" + input + "'");
+// The keys are the bytes of a redirected standard input, a pipe or a file: "q"
+// runs the quit sequence; without it the end of the input ends the run.
+TEST_F(StarsInWindow, RedirectedStandardInput) {
+    struct Case {
+        bool from_file;  // otherwise a pipe
+        std::string input;
+    };
+    const Case cases[] = {
+        {false, "-+q"}, {false, "-+"}, {false, ""}, {true, "-+q"}, {true, "++--"}, {true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from_file ? "a file" : "a pipe") + " of '" + c.input + "'");
         Sandbox s;
-        std::ofstream(s.tool("keys.txt")) << input;
+        std::ofstream(s.tool("keys.txt")) << c.input;
         const auto before = matrix::snapshot(s.root());
-        const test_support::RunResult result = run_with_input_file(s, server->display());
+        const test_support::RunResult result =
+            c.from_file
+                ? run_with_input_file(s, server->display())
+                : test_support::run_program({.argv = {stars_program},
+                                             .environment = environment_with(s, server->display()),
+                                             .working_directory = s.work(),
+                                             .input = c.input});
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.output, "");
         expect_nothing_created(s, before);
     }
-}
-
-TEST_F(StarsInWindow, WindowClosedAtOnce) {
-    Sandbox s;
-    const auto [stars, before, window] = start_in_window(s);
-    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
-    ASSERT_TRUE(
-        stars_test::shell_output(close_window_program + " " + *window, server->environment(), 10s));
-    const std::optional<int> status = stars->wait_exit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running after the close";
-    EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(window_gone(*window));
-    EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
-    EXPECT_EQ(stars->output().find("in module"), std::string::npos) << stars->output();
 }
 
 // SIGINT and SIGQUIT are breaks, which the star field ignores. SIGTERM ends it

@@ -18,7 +18,7 @@ using stars_test::values_for;
 
 class Frame : public ::testing::Test {
   protected:
-    Frame() { display.set_video_mode(platform::video_mode_320x200); }
+    Frame() { display.set_video_mode(common::VideoMode::graphics_320x200); }
 
     // Star `i` at (x, y) with step (dx, dy).
     void place(std::size_t i, Integer x, Integer y, Integer dx, Integer dy) {
@@ -49,7 +49,7 @@ class Frame : public ::testing::Test {
     platform::MemoryDisplay display;
     platform::MemoryKeyboard keyboard;
     ListedRandomSource random;
-    stars::StarField field{display, keyboard, random};
+    stars::StarField<platform::MemoryDisplay> field{display, keyboard, random};
 };
 
 TEST_F(Frame, KeepsAStarOnTheBoundsAndRespawnsItOneBeyond) {
@@ -70,7 +70,7 @@ TEST_F(Frame, KeepsAStarOnTheBoundsAndRespawnsItOneBeyond) {
         {"y 196 respawned", 50, 191, 0, 5, {160, 100}},
     };
     for (const Case& c : cases) {
-        display.set_video_mode(platform::video_mode_320x200);
+        display.set_video_mode(common::VideoMode::graphics_320x200);
         random.add(values_for(2, -1));
         const std::size_t taken_before = random.taken();
         place(1, c.x, c.y, c.dx, c.dy);
@@ -165,8 +165,10 @@ TEST_F(Frame, KeysComparedAsExactBytes) {
         {"+ lowers by 2", "+", FrameEnd::next_frame, 48},
         {"- raises by 2", "-", FrameEnd::next_frame, 52},
         {"no key", "", FrameEnd::next_frame, 50},
-        {"cursor up, two characters", std::string{'\0', 'H'}, FrameEnd::next_frame, 50},
-        {"F1, two characters", std::string{'\0', ';'}, FrameEnd::next_frame, 50},
+        {"cursor up, two characters", platform::extended_key(platform::ScanCode::up),
+         FrameEnd::next_frame, 50},
+        {"F1, two characters", platform::extended_key(platform::ScanCode::f1), FrameEnd::next_frame,
+         50},
         {"Ctrl-C is the character 3", "\x03", FrameEnd::next_frame, 50},
     };
     for (const Case& c : cases) {
@@ -180,17 +182,30 @@ TEST_F(Frame, KeysComparedAsExactBytes) {
     }
 }
 
-TEST_F(Frame, QuitFrameWritesNoCaption) {
-    keyboard.type("q");
-    field.set_active_count(0);
-    EXPECT_EQ(field.run_frame(), FrameEnd::quit);
-    EXPECT_EQ(pixel(73, 72), 0);
-}
-
-TEST_F(Frame, EndOfInputEndsTheFrameWithoutCaption) {
-    keyboard.end_input();
-    EXPECT_EQ(field.run_frame(), FrameEnd::input_ended);
-    EXPECT_EQ(pixel(73, 72), 0);
+TEST(FrameEnd, QuitAndEndOfInputEndTheFrameWithoutCaption) {
+    struct Case {
+        const char* name;
+        bool input_ends;  // otherwise "q" is typed
+        FrameEnd end;
+    };
+    const Case cases[] = {
+        {"q", false, FrameEnd::quit},
+        {"end of input", true, FrameEnd::input_ended},
+    };
+    for (const Case& c : cases) {
+        platform::MemoryDisplay display;
+        display.set_video_mode(common::VideoMode::graphics_320x200);
+        platform::MemoryKeyboard keyboard;
+        ListedRandomSource random;
+        stars::StarField<platform::MemoryDisplay> field(display, keyboard, random);
+        if (c.input_ends) {
+            keyboard.end_input();
+        } else {
+            keyboard.type("q");
+        }
+        EXPECT_EQ(field.run_frame(), c.end) << c.name;
+        EXPECT_EQ(display.screen().read_pixel(73, 72), 0) << c.name << ": no caption";
+    }
 }
 
 TEST_F(Frame, TwentyFivePlusesStopTheStarsAndMinusResumesThem) {

@@ -15,31 +15,32 @@
 
 namespace {
 
+using common::VideoMode;
 using stars_test::ListedRandomSource;
 using test_support::ProcessExit;
 
 // The memory display, with every mode set noted down.
-class RecordingDisplay final : public platform::Video {
+class RecordingDisplay final : public common::DisplayModeControl {
   public:
     explicit RecordingDisplay(bool display_present) : display(display_present) {}
 
-    bool set_video_mode(std::uint8_t number) override {
+    bool set_video_mode(common::VideoMode number) {
         modes_set.push_back(number);
         return display.set_video_mode(number);
     }
-    int read_pixel(int column, int row) override { return display.read_pixel(column, row); }
-    void write_pixel(int column, int row, int colour) override {
-        display.write_pixel(column, row, colour);
-    }
-    void place_cursor(int row, int column) override { display.place_cursor(row, column); }
-    void write_line(std::string_view text) override { display.write_line(text); }
+    int read_pixel(int column, int row) { return display.read_pixel(column, row); }
+    void write_pixel(int column, int row, int colour) { display.write_pixel(column, row, colour); }
+    void place_cursor(int row, int column) { display.place_cursor(row, column); }
+    void write_line(std::string_view text) { display.write_line(text); }
     common::DisplayMode current_mode() override { return display.current_mode(); }
     void set_mode(common::DisplayMode mode) override { set_video_mode(mode.number); }
     bool was_used() override { return display.was_used(); }
 
     platform::MemoryDisplay display;
-    std::vector<int> modes_set;
+    std::vector<common::VideoMode> modes_set;
 };
+
+using Modes = std::vector<common::VideoMode>;
 
 class FixedClock final : public platform::TimeOfDayClock {
   public:
@@ -58,7 +59,7 @@ struct StarsRun {
         common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
         runtime.start_up();
         try {
-            stars::run_stars(runtime, {display, keyboard, clock, random});
+            stars::run_stars<RecordingDisplay>(runtime, {display, keyboard, clock, random});
         } catch (const ProcessExit& exit) {
             return exit.status;
         }
@@ -79,7 +80,9 @@ TEST(StarsRun, QuitGoesThroughTheTwoColourModeToAnEightyColumnTextScreen) {
     stars.keyboard.type("x");
     stars.keyboard.type("q");
     EXPECT_EQ(stars.run(), 0);
-    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x06, 0x03}));
+    EXPECT_EQ(stars.display.modes_set,
+              (Modes{common::VideoMode::graphics_320x200, common::VideoMode::graphics_640x200,
+                     common::VideoMode::text_80x25}));
     EXPECT_EQ(stars.display.current_mode(), common::text_mode_80x25);
     EXPECT_EQ(stars.keyboard.polls(), 3);
     const platform::ScreenMemory& screen = stars.display.display.screen();
@@ -99,7 +102,7 @@ TEST(StarsRun, SeedsFromTheClockBeforeTheScreenIsTouched) {
 TEST(StarsRun, WithoutADisplayReportsIllegalFunctionCall) {
     StarsRun stars(false);
     EXPECT_EQ(stars.run(), 1);
-    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13}));
+    EXPECT_EQ(stars.display.modes_set, Modes{common::VideoMode::graphics_320x200});
     EXPECT_TRUE(std::regex_match(
         stars.console.output, std::regex("\r\nIllegal function call in module STARS    at address "
                                          "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
@@ -113,7 +116,8 @@ TEST(StarsRun, EndOfInputEndsWithoutTheQuitSequence) {
     stars.keyboard.end_input();
     EXPECT_EQ(stars.run(), 0);
     // The run-time alone puts the mode found at start back.
-    EXPECT_EQ(stars.display.modes_set, (std::vector<int>{0x13, 0x03}));
+    EXPECT_EQ(stars.display.modes_set,
+              (Modes{common::VideoMode::graphics_320x200, common::VideoMode::text_80x25}));
     EXPECT_EQ(stars.keyboard.polls(), 2);
     EXPECT_EQ(stars.console.output, "");
 }

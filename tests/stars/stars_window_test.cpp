@@ -1,8 +1,8 @@
-// The real `stars`: in a window of its own Xvfb server with a pseudo-terminal
-// as the console, with redirected input, and with no display at all.
+// The real `stars` in a window of its own Xvfb server with a pseudo-terminal as
+// the console. Redirected input and no display at all are rows of the fault
+// matrix (tests/reliability/stars_matrix_test.cpp).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <thread>
 
 #include "child_process.hpp"
@@ -106,6 +106,17 @@ class StarsWindow : public ::testing::Test {
         return std::nullopt;
     }
 
+    // Whether the window is gone within a few seconds of the process's end.
+    bool window_gone(const std::string& window) const {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (!stars_test::window_exists(*server, window)) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     std::unique_ptr<XvfbServer> server;
 };
 
@@ -146,36 +157,28 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
     EXPECT_EQ(stars->output().find("Illegal"), std::string::npos) << stars->output();
 }
 
-TEST_F(StarsWindow, ClosingTheWindowEndsTheRunWithStatusZero) {
-    auto stars = start_stars();
-    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
-    ASSERT_TRUE(window.has_value());
-    ASSERT_TRUE(picture_with_caption(*window).has_value());
-    ASSERT_TRUE(run(close_window_program + " " + *window));
-    const std::optional<int> status = stars->wait_exit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running after the close";
-    EXPECT_EQ(*status, 0);
-}
-
-TEST_F(StarsWindow, RedirectedInputGivesTheKeysAndItsEndEndsTheRun) {
-    // "q" runs the quit sequence; without it the end of the input ends the run.
-    for (const char* input : {"-+q", "-+", ""}) {
-        const test_support::RunResult result = test_support::run_program(
-            {.argv = {stars_program}, .environment = server->environment(), .input = input});
-        EXPECT_FALSE(result.timed_out) << "input '" << input << "'";
-        EXPECT_EQ(result.exit_status, 0) << "input '" << input << "'";
-        EXPECT_EQ(result.output, "") << "input '" << input << "'";
+// The close button ends the run with status 0, whether it is pressed as soon as
+// the window is there or once the caption shows: the window goes, the terminal
+// is left as it was and nothing is reported.
+TEST_F(StarsWindow, CloseButtonEndsTheRunWithStatusZero) {
+    for (const bool once_drawn : {false, true}) {
+        SCOPED_TRACE(once_drawn ? "once the caption shows" : "at once");
+        auto stars = start_stars();
+        const termios before = stars->terminal_settings();
+        const std::optional<std::string> window =
+            stars_test::find_window(*server, stars->pid(), 10s);
+        ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+        if (once_drawn) {
+            ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
+        }
+        ASSERT_TRUE(run(close_window_program + " " + *window));
+        const std::optional<int> status = stars->wait_exit(10s);
+        ASSERT_TRUE(status.has_value()) << "still running after the close";
+        EXPECT_EQ(*status, 0);
+        EXPECT_TRUE(window_gone(*window));
+        EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
+        EXPECT_EQ(stars->output().find("in module"), std::string::npos) << stars->output();
     }
-}
-
-TEST(StarsWithoutDisplay, ReportsIllegalFunctionCallAndExitsOne) {
-    const test_support::RunResult result = test_support::run_program(
-        {.argv = {stars_program}, .environment = stars_test::environment_without_display()});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_TRUE(std::regex_match(
-        result.output, std::regex("\r\nIllegal function call in module STARS    at address "
-                                  "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << result.output;
 }
 
 }  // namespace

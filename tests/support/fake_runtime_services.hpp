@@ -93,7 +93,7 @@ class FakeDisplayModes final : public common::DisplayModeControl {
     common::DisplayMode current_mode() override { return mode; }
     void set_mode(common::DisplayMode new_mode) override {
         mode = new_mode;
-        journal_.push_back("set mode " + std::to_string(new_mode.number));
+        journal_.push_back("set mode " + std::to_string(static_cast<int>(new_mode.number)));
     }
     bool was_used() override { return used; }
 

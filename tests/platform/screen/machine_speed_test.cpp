@@ -12,17 +12,15 @@ using namespace std::chrono_literals;
 using platform::MachineClock;
 namespace cost = platform::service_cost;
 
-TEST(MachineSpeed, AFrameOfFiftyStarsCostsAboutTenMilliseconds) {
-    // Per star an erase and a draw, each a read and a write; then one key
-    // poll, one cursor placement and the nine characters of the caption.
-    const auto frame = [](int stars) {
-        return stars * 2 * (cost::pixel_read + cost::pixel_write) + cost::key_poll +
-               cost::cursor_placement + 9 * cost::character;
-    };
-    EXPECT_GE(frame(50), 9ms);
-    EXPECT_LE(frame(50), 11ms);
-    EXPECT_LT(frame(0), frame(50) / 5) << "fewer stars make faster frames";
+// Per star an erase and a draw, each a read and a write; then one key poll, one
+// cursor placement and the nine characters of the caption.
+constexpr auto frame_cost(int stars) {
+    return stars * 2 * (cost::pixel_read + cost::pixel_write) + cost::key_poll +
+           cost::cursor_placement + 9 * cost::character;
 }
+static_assert(frame_cost(50) >= 9ms && frame_cost(50) <= 11ms,
+              "a frame of fifty stars costs about ten milliseconds");
+static_assert(frame_cost(0) < frame_cost(50) / 5, "fewer stars make faster frames");
 
 TEST(MachineSpeed, SleepsOnlyWhenAheadAndNeverCatchesUpInABurst) {
     const MachineClock::RealClock::time_point start{};

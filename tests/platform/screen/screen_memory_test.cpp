@@ -11,6 +11,7 @@
 
 namespace {
 
+using common::VideoMode;
 using platform::ScreenMemory;
 
 // The 8 x 8 pixels of the text cell at (row, column) from 1 match the glyph of
@@ -33,40 +34,40 @@ using platform::ScreenMemory;
 
 TEST(ScreenModes, EachModeHasItsSizeAndTextLayout) {
     struct Case {
-        std::uint8_t number;
+        VideoMode number;
         common::DisplayMode mode;
         int width_px;  // 0 for a text screen, which has no pixels
     };
     const Case cases[] = {
-        {0x13, common::graphics_mode_320x200, 320},
-        {0x06, common::graphics_mode_640x200, 640},
-        {0x01, common::text_mode_40x25, 0},
-        {0x03, common::text_mode_80x25, 0},
+        {VideoMode::graphics_320x200, common::graphics_mode_320x200, 320},
+        {VideoMode::graphics_640x200, common::graphics_mode_640x200, 640},
+        {VideoMode::text_40x25, common::text_mode_40x25, 0},
+        {VideoMode::text_80x25, common::text_mode_80x25, 0},
     };
     for (const Case& c : cases) {
         ScreenMemory screen;
         screen.place_cursor(5, 5);
         ASSERT_TRUE(screen.set_mode(c.number));
-        EXPECT_EQ(screen.mode(), c.mode) << int{c.number};
+        EXPECT_EQ(screen.mode(), c.mode) << static_cast<int>(c.number);
         EXPECT_EQ(screen.cursor_row(), 1);
         EXPECT_EQ(screen.cursor_column(), 1);
         if (c.width_px == 0) {
-            EXPECT_EQ(screen.read_pixel(0, 0), -1) << int{c.number};
+            EXPECT_EQ(screen.read_pixel(0, 0), -1) << static_cast<int>(c.number);
             EXPECT_EQ(screen.text_at(1, c.mode.text_columns), ' ');
             continue;
         }
-        EXPECT_EQ(screen.read_pixel(c.width_px - 1, 199), 0) << int{c.number};
-        EXPECT_EQ(screen.read_pixel(c.width_px, 0), -1) << int{c.number};
+        EXPECT_EQ(screen.read_pixel(c.width_px - 1, 199), 0) << static_cast<int>(c.number);
+        EXPECT_EQ(screen.read_pixel(c.width_px, 0), -1) << static_cast<int>(c.number);
     }
     ScreenMemory screen;
     EXPECT_EQ(screen.mode(), common::text_mode_80x25) << "the mode found at start";
-    EXPECT_FALSE(screen.set_mode(0x04));
+    EXPECT_FALSE(screen.set_mode(static_cast<VideoMode>(0x04)));
     EXPECT_EQ(screen.mode(), common::text_mode_80x25);
 }
 
 TEST(ScreenPixels, ReadGivesMinusOneOffScreenAndWriteKeepsTheLowBits) {
     ScreenMemory screen;
-    screen.set_mode(0x13);
+    screen.set_mode(VideoMode::graphics_320x200);
     for (const auto& [x, y] :
          std::vector<std::pair<int, int>>{{-1, 0}, {320, 0}, {0, -1}, {0, 200}}) {
         screen.write_pixel(x, y, 15);
@@ -85,7 +86,7 @@ TEST(ScreenPixels, ReadGivesMinusOneOffScreenAndWriteKeepsTheLowBits) {
     screen.draw_picture(picture);
     EXPECT_EQ(std::count(picture.begin(), picture.end(), 0), 63999);
 
-    screen.set_mode(0x06);
+    screen.set_mode(VideoMode::graphics_640x200);
     screen.write_pixel(639, 0, 15);
     EXPECT_EQ(screen.read_pixel(639, 0), 1);
     screen.write_pixel(639, 0, 14);
@@ -94,7 +95,7 @@ TEST(ScreenPixels, ReadGivesMinusOneOffScreenAndWriteKeepsTheLowBits) {
 
 TEST(ScreenText, PaintsWholeCellsAndEndsTheLine) {
     ScreenMemory screen;
-    screen.set_mode(0x13);
+    screen.set_mode(VideoMode::graphics_320x200);
     for (int x = 72; x < 144; ++x) {
         screen.write_pixel(x, 75, 15);  // lit pixels under the text
         screen.write_pixel(x, 80, 15);  // and in the row of cells below
@@ -111,7 +112,7 @@ TEST(ScreenText, PaintsWholeCellsAndEndsTheLine) {
     EXPECT_EQ(screen.cursor_column(), 1);
 
     // The two-colour mode paints in its one colour.
-    screen.set_mode(0x06);
+    screen.set_mode(VideoMode::graphics_640x200);
     screen.place_cursor(1, 80);
     screen.write_line("Q");
     EXPECT_TRUE(cell_shows(screen, 1, 80, 'Q', 1));
@@ -119,7 +120,7 @@ TEST(ScreenText, PaintsWholeCellsAndEndsTheLine) {
 
 TEST(ScreenText, WrapsAtTheLastColumnAndScrollsBelowTheLastRow) {
     ScreenMemory screen;
-    screen.set_mode(0x13);
+    screen.set_mode(VideoMode::graphics_320x200);
     screen.place_cursor(1, 1);
     screen.write_line("T");
     screen.place_cursor(25, 40);
@@ -130,7 +131,7 @@ TEST(ScreenText, WrapsAtTheLastColumnAndScrollsBelowTheLastRow) {
     EXPECT_TRUE(cell_shows(screen, 25, 1, ' ', 15));
     EXPECT_TRUE(cell_shows(screen, 1, 1, ' ', 15)) << "the top rows scrolled away";
 
-    screen.set_mode(0x01);
+    screen.set_mode(VideoMode::text_40x25);
     screen.place_cursor(3, 39);
     screen.write_line("xyz");
     EXPECT_EQ(screen.text_at(3, 39), 'x');
@@ -142,13 +143,13 @@ TEST(ScreenText, WrapsAtTheLastColumnAndScrollsBelowTheLastRow) {
 TEST(ScreenPicture, ShowsWhatTheMonitorShowsInEachMode) {
     ScreenMemory screen;
     std::vector<std::uint8_t> picture;
-    screen.set_mode(0x06);
+    screen.set_mode(VideoMode::graphics_640x200);
     screen.write_pixel(3, 2, 1);
     screen.draw_picture(picture);
     ASSERT_EQ(picture.size(), 640U * 200U);
     EXPECT_EQ(picture[2 * 640 + 3], 15);
 
-    screen.set_mode(0x03);
+    screen.set_mode(VideoMode::text_80x25);
     screen.place_cursor(2, 3);
     screen.write_line("I");
     screen.draw_picture(picture);
@@ -162,7 +163,7 @@ TEST(ScreenPicture, ShowsWhatTheMonitorShowsInEachMode) {
 
 TEST(ScreenPicture, UnchangedScreenKeepsItsVersion) {
     ScreenMemory screen;
-    screen.set_mode(0x13);
+    screen.set_mode(VideoMode::graphics_320x200);
     const std::uint64_t version = screen.version();
     screen.write_pixel(5, 5, 0);
     EXPECT_EQ(screen.version(), version);
@@ -198,13 +199,13 @@ TEST(MemoryDisplay, IsUsedFromTheFirstScreenOperationAndMayOfferNoMode) {
     platform::MemoryDisplay display;
     EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
     EXPECT_FALSE(display.was_used());
-    EXPECT_TRUE(display.set_video_mode(0x13));
+    EXPECT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
     EXPECT_TRUE(display.was_used());
     display.set_mode(common::text_mode_40x25);
     EXPECT_EQ(display.current_mode(), common::text_mode_40x25);
 
     platform::MemoryDisplay no_display(false);
-    EXPECT_FALSE(no_display.set_video_mode(0x13));
+    EXPECT_FALSE(no_display.set_video_mode(VideoMode::graphics_320x200));
     EXPECT_EQ(no_display.current_mode(), common::text_mode_80x25);
 }
 

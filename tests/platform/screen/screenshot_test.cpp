@@ -57,13 +57,13 @@ std::vector<std::uint8_t> expected_rgb(const platform::ScreenMemory& screen) {
 TEST(Screenshot, IsThePictureOfEachModeExactly) {
     const struct {
         const char* name;
-        std::uint8_t mode;
+        common::VideoMode mode;
         int width_px;
     } cases[] = {
-        {"320 x 200, 256 colours", 0x13, 320},
-        {"640 x 200, two colours", 0x06, 640},
-        {"40-column text", 0x01, 320},
-        {"80-column text", 0x03, 640},
+        {"320 x 200, 256 colours", common::VideoMode::graphics_320x200, 320},
+        {"640 x 200, two colours", common::VideoMode::graphics_640x200, 640},
+        {"40-column text", common::VideoMode::text_40x25, 320},
+        {"80-column text", common::VideoMode::text_80x25, 640},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST(Screenshot, IsThePictureOfEachModeExactly) {
 TEST(Screenshot, StarFieldColoursAreBlackAndFullWhite) {
     test_support::TempDirectory directory("screenshot");
     platform::ScreenMemory screen;
-    ASSERT_TRUE(screen.set_mode(0x13));
+    ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
     screen.write_pixel(5, 7, 15);
     (void)platform::write_screenshot(screen, directory.path());
     const Picture picture = read_png(directory / "stars-0001.png");
@@ -106,7 +106,7 @@ TEST(Screenshot, TakesTheFirstFreeNameAndOverwritesNothing) {
     std::ofstream(directory / "stars-0001.png") << "the user's own";
     std::filesystem::create_symlink("/nonexistent-target", directory / "stars-0002.png");
     platform::ScreenMemory screen;
-    ASSERT_TRUE(screen.set_mode(0x13));
+    ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
 
     const auto third = platform::write_screenshot(screen, directory.path());
     ASSERT_TRUE(std::holds_alternative<platform::ScreenshotWritten>(third));
@@ -121,7 +121,7 @@ TEST(Screenshot, TakesTheFirstFreeNameAndOverwritesNothing) {
 
 TEST(Screenshot, AFailureIsOneLineAndLeavesNoFile) {
     platform::ScreenMemory screen;
-    ASSERT_TRUE(screen.set_mode(0x13));
+    ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
     const auto missing = platform::write_screenshot(screen, "/nonexistent-directory");
     ASSERT_TRUE(std::holds_alternative<platform::ScreenshotFailed>(missing));
     EXPECT_EQ(std::get<platform::ScreenshotFailed>(missing).reason,

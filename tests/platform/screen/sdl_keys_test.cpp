@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/screen/keyboard.hpp"
+
 namespace {
 
+using platform::extended_key;
 using platform::key_text_of_press;
-
-std::string extended(int scan_code) {
-    return std::string{'\0', static_cast<char>(scan_code)};
-}
+using platform::ScanCode;
 
 TEST(WindowKeys, PressesWithoutTextGiveCharactersOrScanCodes) {
     struct Case {
@@ -29,15 +29,17 @@ TEST(WindowKeys, PressesWithoutTextGiveCharactersOrScanCodes) {
         {"Escape", SDLK_ESCAPE, KMOD_NONE, std::string(1, '\x1B')},
         {"Backspace", SDLK_BACKSPACE, KMOD_NONE, std::string(1, '\b')},
         {"Tab", SDLK_TAB, KMOD_NONE, std::string(1, '\t')},
-        {"cursor up", SDLK_UP, KMOD_NONE, extended(0x48)},
-        {"cursor right", SDLK_RIGHT, KMOD_NONE, extended(0x4D)},
-        {"Delete", SDLK_DELETE, KMOD_NONE, extended(0x53)},
-        {"F1", SDLK_F1, KMOD_NONE, extended(0x3B)},
-        {"F10", SDLK_F10, KMOD_NONE, extended(0x44)},
-        {"Shift-F1", SDLK_F1, KMOD_LSHIFT, extended(0x54)},
-        {"Alt-F4", SDLK_F4, KMOD_LALT, extended(0x6B)},
-        {"F12", SDLK_F12, KMOD_NONE, extended(0x86)},
-        {"keypad 8 without Num Lock is cursor up", SDLK_KP_8, KMOD_NONE, extended(0x48)},
+        {"cursor up", SDLK_UP, KMOD_NONE, extended_key(ScanCode::up)},
+        {"cursor right", SDLK_RIGHT, KMOD_NONE, extended_key(ScanCode::right)},
+        {"Delete", SDLK_DELETE, KMOD_NONE, extended_key(ScanCode::delete_key)},
+        {"F1", SDLK_F1, KMOD_NONE, extended_key(ScanCode::f1)},
+        {"F10", SDLK_F10, KMOD_NONE, extended_key(ScanCode::f10)},
+        {"Shift-F1", SDLK_F1, KMOD_LSHIFT, extended_key(ScanCode::shift_f1)},
+        {"Alt-F4, the fourth of the Alt table", SDLK_F4, KMOD_LALT,
+         extended_key(static_cast<ScanCode>(0x6B))},
+        {"F12", SDLK_F12, KMOD_NONE, extended_key(ScanCode::f12)},
+        {"keypad 8 without Num Lock is cursor up", SDLK_KP_8, KMOD_NONE,
+         extended_key(ScanCode::up)},
         {"keypad 8 with Num Lock types a digit", SDLK_KP_8, KMOD_NUM, std::nullopt},
         {"q comes as text", SDLK_q, KMOD_NONE, std::nullopt},
         {"keypad plus comes as text", SDLK_KP_PLUS, KMOD_NONE, std::nullopt},
