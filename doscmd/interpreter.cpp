@@ -58,8 +58,7 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
         }
     }
     if (command.command.empty()) {
-        // A redirection alone has made its file; a blank line has done nothing.
-        return command.output ? LineOutcome::succeeded : LineOutcome::nothing;
+        return LineOutcome::succeeded;
     }
     if (is_command(command.command, "EXIT")) {
         return LineOutcome::exit;
@@ -68,18 +67,15 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
         Output out(redirected ? *redirected : host.standard_output());
         const bool listed = run_dir(command.arguments, out, directories);
         out.flush();
-        if (!out.failure()) {
-            return listed ? LineOutcome::succeeded : LineOutcome::failed;
-        }
         // A listing cut short must not be read as a whole one. Standard output
         // (CON included) is the console, where text that cannot be written is
-        // lost; the command has failed all the same.
-        if (redirected && redirected->kind() == RedirectionTarget::Kind::file) {
+        // lost and changes nothing.
+        if (out.failure() && redirected && redirected->kind() == RedirectionTarget::Kind::file) {
             redirected->undo_writes();
             say(host, write_failure_message(*out.failure()));
             return LineOutcome::write_failed;
         }
-        return LineOutcome::failed;
+        return listed ? LineOutcome::succeeded : LineOutcome::failed;
     }
     say(host, "Bad command or file name");
     return LineOutcome::failed;
@@ -87,24 +83,20 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
 
 int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
     if (const std::optional<std::string> answer = answer_to_argument_text(argument_text)) {
+        // All that was asked for is this text: when it cannot be written, the
+        // run failed (unlike a command's output on the console).
         Output out(host.standard_output());
         out.write(*answer);
         out.flush();
         return out.failure() ? failure_status : success_status;
     }
     if (const std::optional<std::string> line = command_of(argument_text)) {
-        switch (run_command_line(*line, host, directories)) {
-            case LineOutcome::failed:
-            case LineOutcome::write_failed:
-                return failure_status;
-            case LineOutcome::succeeded:
-            case LineOutcome::nothing:
-            case LineOutcome::exit:
-                break;
-        }
-        return success_status;
+        const LineOutcome outcome = run_command_line(*line, host, directories);
+        return outcome == LineOutcome::failed || outcome == LineOutcome::write_failed
+                   ? failure_status
+                   : success_status;
     }
-    // As a shell's: the status of the last command run.
+    // The run succeeded when every command line did.
     int status = success_status;
     const bool on_terminal = host.input_is_terminal();
     InputLines input(host.standard_input());
@@ -118,12 +110,9 @@ int run_interpreter(std::string_view argument_text, CommandHost& host, Directory
         }
         switch (run_command_line(*line, host, directories)) {
             case LineOutcome::succeeded:
-                status = success_status;
                 break;
             case LineOutcome::failed:
                 status = failure_status;
-                break;
-            case LineOutcome::nothing:
                 break;
             case LineOutcome::exit:
                 return status;

@@ -16,9 +16,8 @@
 namespace doscmd {
 
 enum class LineOutcome {
-    succeeded,
-    failed,        // a bad command, nothing found, a file that could not be made or written
-    nothing,       // a blank line
+    succeeded,     // a blank line too
+    failed,        // a bad command, DIR found nothing, a redirection file could not be made
     exit,          // the line was EXIT
     write_failed,  // the command's output could not all be written into its file
 };
@@ -28,10 +27,10 @@ LineOutcome run_command_line(std::string_view line, platform::dos::CommandHost& 
                              platform::dos::DirectoryHost& directories);
 
 // The whole run for an argument text; the exit status of the process: 0 when
-// the command succeeded, 1 when it failed. Command lines from standard input
-// end with the status of the last one run (EXIT and blank lines change
-// nothing); output that could not all be written into its redirection file
-// leaves the file as it was found and ends the run with 1.
+// the command succeeded (reading standard input: every command line did), 1
+// when one failed. Output that could not all be written into its redirection
+// file leaves the file as it was found and ends the run with 1; output lost on
+// standard output, the console, changes nothing.
 int run_interpreter(std::string_view argument_text, platform::dos::CommandHost& host,
                     platform::dos::DirectoryHost& directories);
 

@@ -125,8 +125,8 @@ TEST(DoscmdEndToEnd, TheExitStatusIsTheCommandsOutcome) {
         {"/C nosuch", std::nullopt, 1, bad_command},
         {"/C dir > sub", std::nullopt, 1, "File creation error\r\n"},
         {"/C exit", std::nullopt, 0, ""},
-        {"", "nosuch\ndir > nul\n", 0, bad_command},
-        {"", "dir > nul\nnosuch\n\nexit\ndir > nul\n", 1, bad_command},
+        {"", "dir > nul\n\ndir\n", 0, ""},
+        {"", "nosuch\ndir > nul\nexit\nnosuch\n", 1, bad_command},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument_text + (c.input ? " < " + *c.input : ""));
@@ -144,7 +144,7 @@ TEST(DoscmdEndToEnd, WithoutArgumentTextReadsCommandLinesUntilExit) {
     Listed l;
     const auto until_exit = doscmd(l.dir, "", "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n");
     EXPECT_EQ(until_exit.output, "Bad command or file name\r\n");
-    EXPECT_EQ(until_exit.exit_status, 1) << "the status of foo, the last command run";
+    EXPECT_EQ(until_exit.exit_status, 1) << "foo failed";
     EXPECT_TRUE(l.dir.has("one.txt"));
     EXPECT_FALSE(l.dir.has("two.txt"));
     const auto until_end = doscmd(l.dir, "", "dir > three.txt");
@@ -199,8 +199,8 @@ TEST(DoscmdEndToEnd, AWriteThatFailsLeavesTheRedirectionFileAsFoundAndEndsTheRun
 }
 
 // Standard output, also as CON, is the console: text that cannot be written
-// there is lost without a message, and the command has failed.
-TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLostAndTheCommandFails) {
+// there is lost, without a message, and the run goes on as usual.
+TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLost) {
     Listed l;
     for (const char* command : {"/C dir", "/C dir > con"}) {
         const auto result =
@@ -208,9 +208,13 @@ TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLostAndTheCommandFails) {
                                        .working_directory = l.dir.path(),
                                        .output = test_support::OutputTo::dev_full,
                                        .capture_errors = true});
-        EXPECT_EQ(result.exit_status, 1) << command;
+        EXPECT_EQ(result.exit_status, 0) << command;
         EXPECT_EQ(result.errors, "") << command;
     }
+    // The answers to the options are all that was asked for: their loss is a failure.
+    const auto help = test_support::run_program({.argv = {test_support::doscmd_program, "--help"},
+                                                 .output = test_support::OutputTo::dev_full});
+    EXPECT_EQ(help.exit_status, 1);
 }
 
 // The help of the interpreter and of DIR, and the version: on standard output,

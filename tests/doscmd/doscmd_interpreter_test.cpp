@@ -146,26 +146,25 @@ TEST(DoscmdInterpreter, AWriteThatFailsIntoTheFileUndoesItsWritesAndEndsTheRunWi
 }
 
 // Standard output, also as CON, is the console: what cannot be written there
-// is lost without a message and the command has failed; lines from input go on.
-TEST(DoscmdInterpreter, AWriteThatFailsOnStandardOutputIsLostAndTheCommandFails) {
+// is lost, without a message, and the run goes on as if it had been written.
+TEST(DoscmdInterpreter, AWriteThatFailsOnStandardOutputIsLost) {
     for (const std::string line : {"dir", "dir > con"}) {
         SCOPED_TRACE(line);
         FakeDirectoryHost directories = work_directories();
         FakeCommandHost alone;
         alone.output.fault = WriteFault::device;
-        EXPECT_EQ(doscmd::run_interpreter("/C " + line, alone, directories), 1);
+        EXPECT_EQ(doscmd::run_interpreter("/C " + line, alone, directories), 0);
         EXPECT_EQ(alone.error.text, "");
         FakeCommandHost from_input(line + "\ndir > one.txt\n");
         from_input.output.fault = WriteFault::device;
-        EXPECT_EQ(doscmd::run_interpreter("", from_input, directories), 0) << "the last line's";
+        EXPECT_EQ(doscmd::run_interpreter("", from_input, directories), 0);
         EXPECT_EQ(from_input.files, (Files{{"ONE.TXT", work_listing}}));
         EXPECT_EQ(from_input.journal.front(), line == "dir" ? "open ONE.TXT >" : "open CON >")
             << "nothing undone";
     }
 }
 
-// The exit status is the last command's, as a shell's: EXIT and blank lines
-// leave it as it is.
+// The exit status is 1 when any command line failed.
 TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnATerminal) {
     struct Case {
         const char* why;
@@ -189,11 +188,11 @@ TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnA
         {"until the end, a last line without LF too",
          "foo\ndir > three.txt",
          false,
-         0,
+         1,
          "WORK",
          "",
          {"open THREE.TXT >"}},
-        {"a blank line last", "foo\n\n  \n", false, 1, "WORK", "", {}},
+        {"blank lines only", "\n  \n", false, 0, "WORK", "", {}},
         {"no input", "", true, 0, "WORK", "C:\\WORK>", {}},
         {"a current directory that cannot be told", "", true, 0, std::nullopt, "C:\\>", {}},
     };

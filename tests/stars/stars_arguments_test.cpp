@@ -53,6 +53,12 @@ TEST(StarsArguments, HelpAndVersionAnswerOnStandardOutputWithoutAWindow) {
     }
 }
 
+TEST(StarsArguments, AnAnswerThatCannotBeWrittenIsAFailure) {
+    const test_support::RunResult result = test_support::run_program(
+        {.argv = {stars_program, "--version"}, .output = test_support::OutputTo::dev_full});
+    EXPECT_EQ(result.exit_status, 1);
+}
+
 TEST(StarsArguments, AnyOtherArgumentIsIgnored) {
     // Without a display the run reaches the fatal report as it does without arguments.
     const test_support::RunResult result =
