@@ -25,8 +25,10 @@ constexpr std::string_view interpreter_help =
     "Names are DOS 8.3 names on drive C:, the host's root; \\ and / part the\n"
     "components of a path. Messages go to standard error.\n"
     "\n"
-    "Exit status: 0 when the command succeeded; 1 when it failed (a bad command, no\n"
-    "file found, a redirection file that cannot be made, a write that failed).\n";
+    "Exit status: 0 when the command succeeded (from standard input: every command\n"
+    "line); 1 when one failed: a bad command, a DIR that found or could list nothing,\n"
+    "a redirection file that could not be made or written. Text lost on standard\n"
+    "output, the console, is no failure.\n";
 
 constexpr std::string_view dir_help =
     "Lists the entries of a directory: name, extension, size or <DIR>, date and time.\n"
