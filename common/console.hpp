@@ -1,6 +1,6 @@
 // The console as both programs use it: the system's direct console output on
-// standard output, the device information of the standard handles, and the
-// closing key wait's key read.
+// standard output, the line on standard error that names a failure, the device
+// information of the standard handles, and the closing key wait's key read.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,10 @@ class Console {
     // Writes `bytes` to standard output. Never fails and never reports: text that
     // cannot be written (full disk, closed pipe, closed handle) is lost.
     virtual void write(std::string_view bytes) = 0;
+
+    // Writes `bytes` to standard error, with the same rules: lost when they
+    // cannot be written.
+    virtual void write_error(std::string_view bytes) = 0;
 
     // True when the handle is the console, that is a terminal. Files, pipes and
     // other devices (the null device included) are not.

@@ -20,6 +20,21 @@ std::string fatal_report_text(ErrorNumber number, std::string_view module_name,
     return out;
 }
 
+std::string diagnostic_line(std::string_view module_name, const Error& error) {
+    std::string line;
+    for (const char c : module_name.substr(0, module_name.find_last_not_of(' ') + 1)) {
+        line += lower_case_byte(c);
+    }
+    line += ": ";
+    if (!error.object.empty()) {
+        line += error.object;
+        line += ": ";
+    }
+    line += error.reason.empty() ? message_text(error.number) : std::string_view(error.reason);
+    line += '\n';
+    return line;
+}
+
 std::string start_up_message_text(std::string_view message) {
     std::string out = "\r\n";
     out += message;

@@ -1,4 +1,5 @@
-// The text of the one-line fatal error report, and the module names it prints.
+// The text of the one-line fatal error report, the module names it prints, and
+// the line on standard error that names the failure beside it.
 #pragma once
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "common/error_number.hpp"
 #include "common/failure_location.hpp"
+#include "common/result.hpp"
 
 namespace common {
 
@@ -17,6 +19,14 @@ inline constexpr std::string_view stars_module_name = "STARS   ";
 // " at address ", SSSS:OOOO in upper-case hex, CR LF.
 std::string fatal_report_text(ErrorNumber number, std::string_view module_name,
                               FailureLocation location);
+
+// The line on standard error that tells a user what the report means: the
+// program (the module in lower case, without its trailing blanks), the object
+// and the reason, "kaldover: data02.exe: No such file or directory", ended by
+// LF as every Linux program's messages are. Without an object it is
+// "program: reason"; without a reason from the host the number's message
+// stands in for it.
+std::string diagnostic_line(std::string_view module_name, const Error& error);
 
 // The shorter form of the start-up checks: CR LF, message, CR LF.
 std::string start_up_message_text(std::string_view message);

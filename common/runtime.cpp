@@ -73,14 +73,19 @@ void Runtime::end_start_up(std::string_view message) {
     std::abort();  // exit never returns; the compiler cannot see that through the interface
 }
 
-void Runtime::fatal(ErrorNumber number, FailureLocation location) {
+void Runtime::fatal(const Error& error, FailureLocation location) {
     if (ending_) {
         // A failure while the run is already ending reports nothing more.
         run_end_sequence();
     }
-    error_number_ = number;
-    services_.console.write(fatal_report_text(number, module_name_, location));
+    error_number_ = error.number;
+    services_.console.write(fatal_report_text(error.number, module_name_, location));
+    write_diagnostic(error);
     run_end_sequence();
+}
+
+void Runtime::write_diagnostic(const Error& error) {
+    services_.console.write_error(diagnostic_line(module_name_, error));
 }
 
 void Runtime::end_of_run() {

@@ -3,7 +3,8 @@
 //
 //   start_up()  ->  the program's statements  ->  end_of_run()
 //                        |
-//                        +-- fatal(number) : report, then the end-of-run sequence
+//                        +-- fatal(error) : report, the line on standard error,
+//                                           then the end-of-run sequence
 #pragma once
 
 #include <chrono>
@@ -41,9 +42,14 @@ class Runtime {
     // Start-up checks and set-up. Ends the process itself when a check fails.
     void start_up();
 
-    // The fatal error report, then the end-of-run sequence. `location` is the
-    // program's own call of the operation that failed.
-    [[noreturn]] void fatal(ErrorNumber number, FailureLocation location = FailureLocation::here());
+    // The fatal error report on standard output, exactly as it always was, the
+    // line that names the failure on standard error, then the end-of-run
+    // sequence (whose key wait comes after both). `location` is the program's
+    // own call of the operation that failed.
+    [[noreturn]] void fatal(const Error& error, FailureLocation location = FailureLocation::here());
+
+    // The line on standard error that names a failure (diagnostic_line).
+    void write_diagnostic(const Error& error);
 
     // The value of an operation's result, or the fatal error of its number
     // reported at `at`: the program's own call of the operation, passed on by a
@@ -51,7 +57,7 @@ class Runtime {
     template <typename Value>
     Value value_or_fatal(Result<Value> result, CallSite at = CallSite::here()) {
         if (!result.ok()) {
-            fatal(result.error(), at.location());
+            fatal(result.failure(), at.location());
         }
         return std::move(result).value();
     }

@@ -8,6 +8,7 @@
 
 #include "doscmd/dir_listing.hpp"
 #include "doscmd/entry_examination.hpp"
+#include "doscmd/help_text.hpp"
 #include "doscmd/name_pattern.hpp"
 #include "platform/dos/dos_names.hpp"
 
@@ -87,12 +88,14 @@ class Listing {
         file_bytes_ += details.size_bytes;
     }
 
-    void finish() {
+    // False when no entry was listed.
+    bool finish() {
         if (listed_ == 0) {
             out_.write(no_entry_line);
-            return;
+            return false;
         }
         out_.write(listing_summary(listed_, file_bytes_, directory_.volume().bytes_free));
+        return true;
     }
 
   private:
@@ -104,18 +107,19 @@ class Listing {
     std::uint64_t file_bytes_ = 0;
 };
 
-void write_listing(const DirTarget& target, Output& out, DirectoryHost& directories) {
+// False when nothing could be listed.
+bool write_listing(const DirTarget& target, Output& out, DirectoryHost& directories) {
     const std::optional<std::string> dos_form = directories.dos_form_of(target.host_directory);
     const std::unique_ptr<ListedDirectory> directory =
         directories.open_listing(target.host_directory);
     if (!dos_form || !directory) {
         out.write("Invalid directory\r\n");
-        return;
+        return false;
     }
     std::optional<std::vector<std::string>> read = directory->entry_names();
     if (!read) {
         out.write("Invalid directory\r\n");
-        return;
+        return false;
     }
     const std::vector<std::string> names = std::move(*read);
     EntryExamination examination(*directory, names);
@@ -144,27 +148,32 @@ void write_listing(const DirTarget& target, Output& out, DirectoryHost& director
             listing.add(dos_names[i], entry);
         }
     }
-    listing.finish();
+    return listing.finish();
 }
 
 }  // namespace
 
-void run_dir(const std::vector<std::string>& arguments, Output& out, DirectoryHost& directories) {
+bool run_dir(const std::vector<std::string>& arguments, Output& out, DirectoryHost& directories) {
+    // "/?" anywhere asks for the help instead of a listing.
+    for (const std::string& argument : arguments) {
+        if (argument == "/?") {
+            out.write(dir_help_text());
+            return true;
+        }
+    }
     for (const std::string& argument : arguments) {
         if (argument.front() == '/') {
             out.write("Invalid switch - " + argument + "\r\n");
-            return;
+            return false;
         }
     }
     if (arguments.size() > 1) {
         out.write("Too many parameters - " + arguments[1] + "\r\n");
-        return;
+        return false;
     }
     const std::optional<DirTarget> target =
         dir_target(arguments.empty() ? "*.*" : arguments[0], out, directories);
-    if (target) {
-        write_listing(*target, out, directories);
-    }
+    return target && write_listing(*target, out, directories);
 }
 
 }  // namespace doscmd

@@ -12,8 +12,11 @@
 
 namespace doscmd {
 
-// DIR with its arguments (at most one name pattern, which may name a directory).
-void run_dir(const std::vector<std::string>& arguments, Output& out,
+// DIR with its arguments (at most one name pattern, which may name a directory),
+// or DIR's help when one of them is "/?". False when it failed: no entry
+// found, a path or directory that cannot be listed, a switch or argument too
+// many; what it says then goes where a listing would.
+bool run_dir(const std::vector<std::string>& arguments, Output& out,
              platform::dos::DirectoryHost& directories);
 
 }  // namespace doscmd

@@ -6,6 +6,7 @@
 
 #include "doscmd/command_line.hpp"
 #include "doscmd/dir_command.hpp"
+#include "doscmd/help_text.hpp"
 #include "doscmd/input_lines.hpp"
 #include "doscmd/output.hpp"
 
@@ -41,6 +42,9 @@ void show_prompt(CommandHost& host) {
     out.write("C:\\" + directory.value_or(std::string()) + ">");
 }
 
+constexpr int success_status = 0;
+constexpr int failure_status = 1;
+
 }  // namespace
 
 LineOutcome run_command_line(std::string_view line, CommandHost& host, DirectoryHost& directories) {
@@ -50,36 +54,50 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
         redirected = host.open_redirection(command.output->target, command.output->append);
         if (!redirected) {
             say(host, "File creation error");
-            return LineOutcome::done;
+            return LineOutcome::failed;
         }
     }
     if (command.command.empty()) {
-        return LineOutcome::done;
+        return LineOutcome::succeeded;
     }
     if (is_command(command.command, "EXIT")) {
         return LineOutcome::exit;
     }
     if (is_command(command.command, "DIR")) {
         Output out(redirected ? *redirected : host.standard_output());
-        run_dir(command.arguments, out, directories);
+        const bool listed = run_dir(command.arguments, out, directories);
         out.flush();
         // A listing cut short must not be read as a whole one. Standard output
-        // (CON included) is the console, where text that cannot be written is lost.
+        // (CON included) is the console, where text that cannot be written is
+        // lost and changes nothing.
         if (out.failure() && redirected && redirected->kind() == RedirectionTarget::Kind::file) {
             redirected->undo_writes();
             say(host, write_failure_message(*out.failure()));
             return LineOutcome::write_failed;
         }
-        return LineOutcome::done;
+        return listed ? LineOutcome::succeeded : LineOutcome::failed;
     }
     say(host, "Bad command or file name");
-    return LineOutcome::done;
+    return LineOutcome::failed;
 }
 
 int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
-    if (const std::optional<std::string> line = command_of(argument_text)) {
-        return run_command_line(*line, host, directories) == LineOutcome::write_failed ? 1 : 0;
+    if (const std::optional<std::string> answer = answer_to_argument_text(argument_text)) {
+        // All that was asked for is this text: when it cannot be written, the
+        // run failed (unlike a command's output on the console).
+        Output out(host.standard_output());
+        out.write(*answer);
+        out.flush();
+        return out.failure() ? failure_status : success_status;
     }
+    if (const std::optional<std::string> line = command_of(argument_text)) {
+        const LineOutcome outcome = run_command_line(*line, host, directories);
+        return outcome == LineOutcome::failed || outcome == LineOutcome::write_failed
+                   ? failure_status
+                   : success_status;
+    }
+    // The run succeeded when every command line did.
+    int status = success_status;
     const bool on_terminal = host.input_is_terminal();
     InputLines input(host.standard_input());
     while (true) {
@@ -88,15 +106,18 @@ int run_interpreter(std::string_view argument_text, CommandHost& host, Directory
         }
         const std::optional<std::string> line = input.next();
         if (!line) {
-            return 0;
+            return status;
         }
         switch (run_command_line(*line, host, directories)) {
-            case LineOutcome::done:
+            case LineOutcome::succeeded:
+                break;
+            case LineOutcome::failed:
+                status = failure_status;
                 break;
             case LineOutcome::exit:
-                return 0;
+                return status;
             case LineOutcome::write_failed:
-                return 1;
+                return failure_status;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "launcher/command_text.hpp"
 #include "launcher/load_failure.hpp"
@@ -11,45 +12,44 @@
 namespace launcher {
 
 using common::ErrorNumber;
-using platform::dos::InterpreterRun;
 
 void HandOver::command_run(std::string_view command_text, common::CallSite at) {
     const std::optional<common::Text> arguments = argument_text(command_text);
     if (!arguments) {
-        runtime_.fatal(ErrorNumber::illegal_function_call, at.location());
+        runtime_.fatal({ErrorNumber::illegal_function_call, common::Text(command_text),
+                        "Command line over " + std::to_string(command_text_limit) + " characters"},
+                       at.location());
     }
     const common::Text interpreter = interpreter_path(system_.environment());
 
     runtime_.hand_back();
-    const InterpreterRun run = system_.run_interpreter(interpreter, *arguments);
+    const common::Failure run = system_.run_interpreter(interpreter, *arguments);
     runtime_.take_back();
 
     // What the command did is never examined: a missing listing shows only when
     // the listing is opened.
-    if (run == InterpreterRun::refused_for_memory) {
-        runtime_.fatal(ErrorNumber::out_of_memory, at.location());
-    }
-    if (run == InterpreterRun::not_started) {
-        runtime_.fatal(ErrorNumber::illegal_function_call, at.location());
-    }
+    runtime_.fatal_on_failure(run, at);
 }
 
 void HandOver::program_start(std::string_view file_name, common::CallSite at) {
     const common::Text program_path = runtime_.value_or_fatal(
         resolve_program_path(file_name, platform::dos::dos_drive,
-                             [this](char drive) { return system_.current_directory(drive); }),
+                             [this](char drive) { return system_.current_directory(drive); })
+            .about(file_name),
         at);
     const platform::dos::ExaminedProgram program =
         runtime_.value_or_fatal(system_.examine_program(program_path), at);
 
     // From here on there is no way back.
     runtime_.clean_up();
-    const platform::dos::LoadFailure failure = system_.load_program(program);
-    const LoadFailureEnd end = load_failure_end(failure);
+    const platform::dos::LoadFailed failed = system_.load_program(program);
+    const LoadFailureEnd end = load_failure_end(failed.failure);
     // The release gave the program SIGPIPE as it was at start; the message of a
     // failed load must not kill the process instead of ending it with its code.
     process_.ignore_broken_pipe();
     console_.write(end.message);
+    // The message never says which file; the line on standard error does.
+    runtime_.write_diagnostic({ErrorNumber::none, common::Text(file_name), failed.reason});
     process_.exit(end.exit_code);
     std::abort();  // exit never returns; the compiler cannot see that through the interface
 }

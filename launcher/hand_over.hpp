@@ -8,7 +8,8 @@
 // while the launcher is intact (failures are fatal errors like any other), then
 // releases the launcher (files closed, start-up changes undone) and loads the
 // program in its place. A load that fails after the release ends the process with
-// its own exit code and no fatal error report.
+// its own exit code and no fatal error report, the program's name and the
+// host's reason on standard error.
 #pragma once
 
 #include <string_view>

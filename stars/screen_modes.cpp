@@ -2,9 +2,11 @@
 
 namespace stars {
 
-void require_mode_set(bool mode_set, common::Runtime& runtime, common::CallSite at) {
+void require_mode_set(bool mode_set, const std::string& refusal_reason, common::Runtime& runtime,
+                      common::CallSite at) {
     if (!mode_set) {
-        runtime.fatal(common::ErrorNumber::illegal_function_call, at.location());
+        runtime.fatal({common::ErrorNumber::illegal_function_call, "", refusal_reason},
+                      at.location());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dos/dos_path.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -17,6 +18,11 @@ using common::ErrorNumber;
 using common::Result;
 
 namespace {
+
+// No entry bears a name of the path, or the path leads above the root.
+common::Error not_found() {
+    return failure_or(ENOENT, ErrorNumber::file_not_found);
+}
 
 std::vector<std::string> host_components(std::string_view host_path) {
     std::vector<std::string> components;
@@ -45,7 +51,7 @@ Result<std::string> walk_from(std::string host, std::span<const std::string> com
         }
         if (component == "..") {
             if (host == "/") {
-                return ErrorNumber::file_not_found;
+                return not_found();
             }
             host = parent_of(host);
             continue;
@@ -56,10 +62,10 @@ Result<std::string> walk_from(std::string host, std::span<const std::string> com
         }
         const Result<std::optional<std::string>> found = look_up(host, *name);
         if (!found.ok()) {
-            return found.error();
+            return found.failure();
         }
         if (!found.value()) {
-            return ErrorNumber::file_not_found;
+            return not_found();
         }
         host = join_host_path(host, *found.value());
     }
@@ -69,13 +75,13 @@ Result<std::string> walk_from(std::string host, std::span<const std::string> com
 // The host path reached by the first `count` components of `path`.
 Result<std::string> walk(const DosPath& path, std::size_t count) {
     if (path.drive != dos_drive) {
-        return ErrorNumber::file_not_found;
+        return not_found();
     }
     std::string host = "/";
     if (!path.from_root) {
         Result<std::string> current = current_host_directory();
         if (!current.ok()) {
-            return current.error();
+            return current.failure();
         }
         host = std::move(current).value();
     }
@@ -127,7 +133,7 @@ Result<std::string> dos_form_of_directory(const std::string& host_directory) {
     for (const std::string& component : host_components(host_directory)) {
         const Result<std::string> name = dos_name_of(parent, component);
         if (!name.ok()) {
-            return name.error();
+            return name.failure();
         }
         if (name.value().empty()) {
             return ErrorNumber::file_not_found;  // no 8.3 name was left for it
@@ -144,7 +150,7 @@ Result<std::string> dos_form_of_directory(const std::string& host_directory) {
 Result<std::string> current_directory_dos_form() {
     const Result<std::string> current = current_host_directory();
     if (!current.ok()) {
-        return current.error();
+        return current.failure();
     }
     return dos_form_of_directory(current.value());
 }
@@ -188,7 +194,7 @@ Result<WritePlace> place_for_writing(std::string_view dos_path) {
     }
     const Result<std::string> directory = walk(path, path.components.size() - 1);
     if (!directory.ok()) {
-        return directory.error();
+        return directory.failure();
     }
     if (const std::optional<DosDevice> device = device_named(path.components.back())) {
         // A device is found in every directory, but only in a directory.
@@ -204,7 +210,7 @@ Result<WritePlace> place_for_writing(std::string_view dos_path) {
     }
     const Result<std::optional<std::string>> found = look_up(directory.value(), *name);
     if (!found.ok()) {
-        return found.error();
+        return found.failure();
     }
     return WritePlace{
         std::nullopt,

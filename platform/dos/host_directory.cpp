@@ -81,7 +81,7 @@ Result<std::optional<std::string>> first_existing_variant(int directory_fd,
         std::string variant = case_variant(dos_name, index);
         const Result<bool> exists = entry_exists(directory_fd, variant);
         if (!exists.ok()) {
-            return exists.error();
+            return exists.failure();
         }
         if (exists.value()) {
             return std::optional<std::string>(std::move(variant));
@@ -131,7 +131,7 @@ Result<std::optional<std::string>> look_up(const std::string& directory,
                                            std::string_view dos_name) {
     Result<OpenDirectory> opened = open_directory(directory);
     if (!opened.ok()) {
-        return opened.error();
+        return opened.failure();
     }
     const OpenDirectory& dir = opened.value();
     const std::size_t variants = case_variant_count(dos_name);
@@ -148,7 +148,7 @@ Result<std::optional<std::string>> look_up(const std::string& directory,
     }
     const Result<std::vector<std::string>> names = read_entry_names(dir.fd.get());
     if (!names.ok()) {
-        return names.error();
+        return names.failure();
     }
     return host_name_bearing(names.value(), dos_name);
 }
@@ -156,7 +156,7 @@ Result<std::optional<std::string>> look_up(const std::string& directory,
 Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name) {
     Result<OpenDirectory> opened = open_directory(directory);
     if (!opened.ok()) {
-        return opened.error();
+        return opened.failure();
     }
     const OpenDirectory& dir = opened.value();
     const std::optional<std::string> plain = plain_dos_name(host_name);
@@ -167,7 +167,7 @@ Result<std::string> dos_name_of(const std::string& directory, const std::string&
             const Result<std::optional<std::string>> twin =
                 first_existing_variant(dir.fd.get(), *plain, earlier);
             if (!twin.ok()) {
-                return twin.error();
+                return twin.failure();
             }
             if (!twin.value()) {
                 return *plain;
@@ -180,7 +180,7 @@ Result<std::string> dos_name_of(const std::string& directory, const std::string&
     }
     Result<std::vector<std::string>> read = read_entry_names(dir.fd.get());
     if (!read.ok()) {
-        return read.error();
+        return read.failure();
     }
     std::vector<std::string> names = std::move(read).value();
     sort_in_name_order(names);

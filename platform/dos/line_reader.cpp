@@ -46,7 +46,7 @@ Failure LineReader::fill() {
     filled_ = 0;
     const Result<std::size_t> got = source_->read(chunk_);
     if (!got.ok()) {
-        return got.error();
+        return got.failure();
     }
     filled_ = got.value();
     physical_end_ = filled_ == 0;
@@ -68,7 +68,7 @@ Result<std::optional<char>> LineReader::peek() {
 Result<bool> LineReader::at_end() {
     const Result<std::optional<char>> next = peek();
     if (!next.ok()) {
-        return next.error();
+        return next.failure();
     }
     return !next.value() || *next.value() == ctrl_z;
 }
@@ -76,7 +76,7 @@ Result<bool> LineReader::at_end() {
 Result<common::Text> LineReader::read_line(std::size_t columns_kept) {
     const Result<bool> nothing_left = at_end();
     if (!nothing_left.ok()) {
-        return nothing_left.error();
+        return nothing_left.failure();
     }
     if (nothing_left.value()) {
         return ErrorNumber::input_past_end_of_file;
@@ -86,7 +86,7 @@ Result<common::Text> LineReader::read_line(std::size_t columns_kept) {
     while (true) {
         const Result<std::optional<char>> next = peek();
         if (!next.ok()) {
-            return next.error();
+            return next.failure();
         }
         if (!next.value() || *next.value() == ctrl_z) {
             return line;  // the physical end or a Ctrl-Z, which stays unread
@@ -110,7 +110,7 @@ Result<common::Text> LineReader::read_line(std::size_t columns_kept) {
             // A carriage return that ends the line takes an LF right after it along.
             const Result<std::optional<char>> after = peek();
             if (!after.ok()) {
-                return after.error();
+                return after.failure();
             }
             if (after.value() && *after.value() == line_feed) {
                 ++next_;

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/dos_name.hpp"
 #include "common/text.hpp"
 #include "platform/dos/descriptor.hpp"
 #include "platform/dos/dos_path.hpp"
+#include "platform/dos/host_directory.hpp"
 #include "platform/dos/system_errors.hpp"
 #include "platform/posix_io.hpp"
 
@@ -51,13 +53,46 @@ bool names_system_interpreter(const DosPath& path) {
            common::upper_case(path.components[0]) == "COMMAND.COM";
 }
 
-std::optional<std::string> doscmd_beside_launcher() {
+Result<std::string> doscmd_beside_launcher() {
     std::error_code error;
     const std::filesystem::path launcher = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return std::nullopt;
+        return common::Error{ErrorNumber::illegal_function_call, "/proc/self/exe",
+                             host_reason(error.value())};
     }
     return (launcher.parent_path() / "doscmd").string();
+}
+
+// The interpreter's host file, and what a failure to start it names: "COMSPEC"
+// and the path as the environment gives it, or the host file of doscmd when
+// the system's "\COMMAND.COM" stood for it.
+struct InterpreterFile {
+    std::string host_path;
+    std::string object;
+};
+
+Result<InterpreterFile> interpreter_file(std::string_view interpreter_path) {
+    const std::string as_given =
+        interpreter_path.empty() ? "COMSPEC" : "COMSPEC " + std::string(interpreter_path);
+    if (interpreter_path.empty()) {
+        return common::Error{ErrorNumber::illegal_function_call, as_given, host_reason(ENOENT)};
+    }
+    if (!is_dos_form(interpreter_path)) {
+        return InterpreterFile{std::string(interpreter_path), as_given};
+    }
+    Result<std::string> host = host_path_of(interpreter_path);
+    if (host.ok()) {
+        return InterpreterFile{std::move(host).value(), as_given};
+    }
+    if (names_system_interpreter(split_dos_path(interpreter_path))) {
+        Result<std::string> doscmd = doscmd_beside_launcher();
+        if (!doscmd.ok()) {
+            return doscmd.failure();
+        }
+        const std::string& doscmd_path = doscmd.value();
+        return InterpreterFile{doscmd_path, doscmd_path};
+    }
+    return common::Error{ErrorNumber::illegal_function_call, as_given, host.failure().reason};
 }
 
 // While the launcher waits, Ctrl-C and Ctrl-\ are meant for the interpreter: the
@@ -117,33 +152,41 @@ void wait_for(pid_t child) {
     }
 }
 
-bool is_regular_file(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
+// Whether the effective user may execute the file; errno tells why not.
 bool may_be_executed(const std::string& host_path) {
     return ::faccessat(AT_FDCWD, host_path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-}  // namespace
-
-std::optional<std::string> interpreter_host_path(std::string_view interpreter_path) {
-    if (interpreter_path.empty()) {
-        return std::nullopt;
+// The program file at `host_path`, opened and its header read while the
+// launcher is intact.
+Result<ExaminedProgram> examine(std::string host_path) {
+    const Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.is_open()) {
+        return open_failure(errno);
     }
-    if (!is_dos_form(interpreter_path)) {
-        return std::string(interpreter_path);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        // A directory or device is no program.
+        return common::Error{ErrorNumber::path_file_access_error, "",
+                             not_a_regular_file(status.st_mode)};
     }
-    Result<std::string> host = host_path_of(interpreter_path);
-    if (host.ok()) {
-        return std::move(host).value();
+    std::array<char, program_header_bytes> header{};
+    const ReadOutcome read = read_fully(fd.get(), header);
+    if (read.error != 0) {
+        return failure_or(read.error, ErrorNumber::file_not_found);
     }
-    if (names_system_interpreter(split_dos_path(interpreter_path))) {
-        return doscmd_beside_launcher();
+    if (read.bytes < header.size()) {
+        return common::Error{
+            ErrorNumber::file_not_found, "",
+            "Too short for a program (under " + std::to_string(program_header_bytes) + " bytes)"};
     }
-    return std::nullopt;
+    if (!may_be_executed(host_path)) {
+        return failure_or(errno, ErrorNumber::path_file_access_error);
+    }
+    return ExaminedProgram{std::move(host_path)};
 }
+
+}  // namespace
 
 LinuxProcessControl::LinuxProcessControl(std::span<char* const> arguments) {
     for (std::size_t i = 1; i < arguments.size() && arguments[i] != nullptr; ++i) {
@@ -184,14 +227,15 @@ Result<std::string> LinuxProcessControl::program_host_path(std::string_view prog
     return host_path_of(program_path);
 }
 
-InterpreterRun LinuxProcessControl::run_interpreter(std::string_view interpreter_path,
-                                                    std::string_view argument_text) {
-    std::optional<std::string> host_path = interpreter_host_path(interpreter_path);
-    if (!host_path) {
-        return InterpreterRun::not_started;
+common::Failure LinuxProcessControl::run_interpreter(std::string_view interpreter_path,
+                                                     std::string_view argument_text) {
+    const Result<InterpreterFile> interpreter = interpreter_file(interpreter_path);
+    if (!interpreter.ok()) {
+        return interpreter.failure();
     }
+    const std::string& host_path = interpreter.value().host_path;
     // The whole argument text is one argument; an empty one is none at all.
-    std::vector<std::string> argv{*host_path};
+    std::vector<std::string> argv{host_path};
     if (!argument_text.empty()) {
         argv.emplace_back(argument_text);
     }
@@ -210,58 +254,69 @@ InterpreterRun LinuxProcessControl::run_interpreter(std::string_view interpreter
     attributes.reset_to_default(defaults);
 
     pid_t child = 0;
-    const int refused = ::posix_spawn(&child, host_path->c_str(), nullptr, attributes.get(),
+    const int refused = ::posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(),
                                       argv_pointers.data(), environment_pointers.data());
     if (refused != 0) {
-        return refused == ENOMEM ? InterpreterRun::refused_for_memory : InterpreterRun::not_started;
+        return common::Error{
+            refused == ENOMEM ? ErrorNumber::out_of_memory : ErrorNumber::illegal_function_call,
+            interpreter.value().object, host_reason(refused)};
     }
     wait_for(child);
-    return InterpreterRun::completed;
+    return std::nullopt;
+}
+
+std::string LinuxProcessControl::object_of(std::string_view program_path,
+                                           const Result<std::string>& host_path) const {
+    if (host_path.ok()) {
+        const std::string& host = host_path.value();
+        if (current_ && host.starts_with(join_host_path(current_->host, ""))) {
+            return host.substr(join_host_path(current_->host, "").size());
+        }
+        return host;
+    }
+    // Missing: as a file of that name would be made, and from the current
+    // directory when the path leads through it.
+    std::string_view rest = program_path.substr(common::drive_prefix(program_path) ? 2 : 0);
+    if (current_) {
+        const std::string prefix =
+            "\\" + current_->dos_form + (current_->dos_form.empty() ? "" : "\\");
+        if (common::upper_case(rest).starts_with(prefix)) {
+            rest.remove_prefix(prefix.size());
+        }
+    }
+    std::string object;
+    for (const char c : rest) {
+        object += common::is_dos_separator(c) ? '/' : common::lower_case_byte(c);
+    }
+    return object;
 }
 
 Result<ExaminedProgram> LinuxProcessControl::examine_program(std::string_view program_path) {
     Result<std::string> host_path = program_host_path(program_path);
+    const std::string object = object_of(program_path, host_path);
     if (!host_path.ok()) {
-        return host_path.error();
+        return Result<ExaminedProgram>(host_path.failure()).about(object);
     }
-    const Descriptor fd(
-        ::open(host_path.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.is_open()) {
-        return open_failure(errno);
-    }
-    if (!is_regular_file(fd.get())) {
-        return ErrorNumber::path_file_access_error;  // a directory or device is no program
-    }
-    std::array<char, program_header_bytes> header{};
-    const ReadOutcome read = read_fully(fd.get(), header);
-    if (read.error != 0) {
-        return failure_or(read.error, ErrorNumber::file_not_found);
-    }
-    if (read.bytes < header.size()) {
-        return ErrorNumber::file_not_found;  // shorter than a program header
-    }
-    if (!may_be_executed(host_path.value())) {
-        return ErrorNumber::path_file_access_error;
-    }
-    return ExaminedProgram{std::move(host_path).value()};
+    return examine(std::move(host_path).value()).about(object);
 }
 
-LoadFailure LinuxProcessControl::load_program(const ExaminedProgram& program) {
+LoadFailed LinuxProcessControl::load_program(const ExaminedProgram& program) {
     std::vector<std::string> argv{program.host_path};
     argv.insert(argv.end(), arguments_.begin(), arguments_.end());
     std::vector<std::string> environment = environment_copy();
     std::vector<char*> argv_pointers = pointers_to(argv);
     std::vector<char*> environment_pointers = pointers_to(environment);
     ::execve(program.host_path.c_str(), argv_pointers.data(), environment_pointers.data());
-    switch (errno) {
+    const int refused = errno;
+    switch (refused) {
         case ENOEXEC:
-            return LoadFailure::bad_format;
+            return {LoadFailure::bad_format, host_reason(refused)};
         case E2BIG:
-            return LoadFailure::bad_environment;
+            return {LoadFailure::bad_environment, host_reason(refused)};
         case ENOMEM:
-            return LoadFailure::program_too_large;
+            return {LoadFailure::program_too_large, host_reason(refused)};
         default:
-            return LoadFailure::not_enough_memory;
+            return {LoadFailure::not_enough_memory, host_reason(refused)};
     }
 }
 

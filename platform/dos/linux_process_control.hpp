@@ -20,16 +20,20 @@ class LinuxProcessControl final : public ProcessControl {
 
     std::vector<common::Text> environment() override;
     std::optional<common::Text> current_directory(char drive) override;
-    InterpreterRun run_interpreter(std::string_view interpreter_path,
-                                   std::string_view argument_text) override;
+    common::Failure run_interpreter(std::string_view interpreter_path,
+                                    std::string_view argument_text) override;
     common::Result<ExaminedProgram> examine_program(std::string_view program_path) override;
-    [[nodiscard]] LoadFailure load_program(const ExaminedProgram& program) override;
+    [[nodiscard]] LoadFailed load_program(const ExaminedProgram& program) override;
 
   private:
     // The host file of a program path. The part that is the current directory, as
     // current_directory() gave it, is that directory: an alias of a directory on
     // the way can change meanwhile when entries come or go beside it.
     common::Result<std::string> program_host_path(std::string_view program_path) const;
+    // A program path as the user names the file: from the current directory when
+    // it lies there, in the lower-case form of new files when it is missing.
+    [[nodiscard]] std::string object_of(std::string_view program_path,
+                                        const common::Result<std::string>& host_path) const;
 
     struct CurrentDirectory {
         std::string dos_form;
@@ -39,8 +43,5 @@ class LinuxProcessControl final : public ProcessControl {
     std::vector<std::string> arguments_;
     std::optional<CurrentDirectory> current_;
 };
-
-// The host file of an interpreter path, or nothing when there is none.
-std::optional<std::string> interpreter_host_path(std::string_view interpreter_path);
 
 }  // namespace platform::dos

@@ -27,6 +27,22 @@ namespace {
 
 const std::string current_directory = ".";
 
+// The listing read line by line; every failure names its file.
+class NamedLineInput final : public LineInput {
+  public:
+    NamedLineInput(std::string object, std::unique_ptr<ByteSource> source)
+        : object_(std::move(object)), reader_(std::move(source)) {}
+
+    Result<common::Text> read_line(std::size_t columns_kept) override {
+        return reader_.read_line(columns_kept).about(object_);
+    }
+    Result<bool> at_end() override { return reader_.at_end().about(object_); }
+
+  private:
+    std::string object_;
+    LineReader reader_;
+};
+
 class DescriptorSource final : public ByteSource {
   public:
     explicit DescriptorSource(Descriptor fd) : fd_(std::move(fd)) {}
@@ -45,8 +61,8 @@ class DescriptorSource final : public ByteSource {
 
 class PosixRandomAccessFile final : public RandomAccessFile {
   public:
-    PosixRandomAccessFile(Descriptor fd, std::size_t record_bytes)
-        : fd_(std::move(fd)), record_bytes_(record_bytes) {}
+    PosixRandomAccessFile(std::string object, Descriptor fd, std::size_t record_bytes)
+        : object_(std::move(object)), fd_(std::move(fd)), record_bytes_(record_bytes) {}
 
     Result<common::Integer> read_integer(int record) override {
         std::array<char, 2> bytes{};
@@ -55,13 +71,19 @@ class PosixRandomAccessFile final : public RandomAccessFile {
         // Bytes missing at the end of the file stay zero.
         const ReadOutcome read = read_fully_at(fd_.get(), bytes, offset);
         if (read.error != 0) {
-            return failure_or(read.error, ErrorNumber::path_file_access_error);
+            // A file that granted writing only was opened for writing only: to
+            // the user its read is refused, not a bad descriptor.
+            const int reason = read.error == EBADF ? EACCES : read.error;
+            return common::Result<common::Integer>(
+                       failure_or(reason, ErrorNumber::path_file_access_error))
+                .about(object_);
         }
         return common::integer_from_bytes(static_cast<std::uint8_t>(bytes[0]),
                                           static_cast<std::uint8_t>(bytes[1]));
     }
 
   private:
+    std::string object_;
     Descriptor fd_;
     std::size_t record_bytes_;
 };
@@ -75,9 +97,21 @@ Result<std::optional<std::string>> find(std::string_view name) {
     return look_up(current_directory, *dos_name);
 }
 
-bool is_regular_file(int fd) {
-    struct stat status {};
-    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+// What a failure about the file `name` names: the entry's host name when there
+// is one, else the name it would be created under, else the name as written.
+std::string object_of(std::string_view name, const Result<std::optional<std::string>>& found) {
+    if (found.ok() && found.value()) {
+        return *found.value();
+    }
+    if (const std::optional<std::string> dos_name = normal_dos_name(name)) {
+        return host_name_for(*dos_name);
+    }
+    return std::string(name);
+}
+
+// Refused as no regular file: the listing must be the directory's own file.
+common::Error not_regular(mode_t mode) {
+    return {ErrorNumber::path_file_access_error, "", not_a_regular_file(mode)};
 }
 
 // A file opened while a standard handle is closed would take that handle's
@@ -110,7 +144,7 @@ Result<std::optional<Descriptor>> open_existing(const std::string& host_name) {
             return std::optional<Descriptor>();
         }
         if (errno == EISDIR) {
-            return ErrorNumber::path_file_access_error;
+            return failure_or(EISDIR, ErrorNumber::path_file_access_error);
         }
         if (!is_access_refusal(errno)) {
             return open_failure(errno);
@@ -132,21 +166,26 @@ Result<Descriptor> create_empty(const std::string& host_name) {
         case EMLINK:
         case EMFILE:
         case ENFILE:
-            return ErrorNumber::too_many_files;  // no room for a further entry or handle
+            // No room for a further entry or handle.
+            return common::Error{ErrorNumber::too_many_files, "", host_reason(errno)};
+        case ELOOP:
+            // O_NOFOLLOW met a link, one to nothing: nothing is made through it.
+            return common::Error{ErrorNumber::path_file_access_error, "",
+                                 not_a_regular_file(S_IFLNK)};
         default:
             return failure_or(errno, ErrorNumber::path_file_access_error);
     }
 }
 
-}  // namespace
-
-Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::string_view name) {
-    const Result<std::optional<std::string>> host_name = find(name);
+// The operations on the file that find() gave; the public ones name it in
+// every failure.
+Result<std::unique_ptr<LineInput>> open_line_input(
+    const Result<std::optional<std::string>>& host_name) {
     if (!host_name.ok()) {
-        return host_name.error();
+        return host_name.failure();
     }
     if (!host_name.value()) {
-        return ErrorNumber::file_not_found;
+        return failure_or(ENOENT, ErrorNumber::file_not_found);
     }
     // What is read decides which program starts, so it must be the directory's
     // own file: never a link's target (a foreign file, or a device that never
@@ -158,33 +197,34 @@ Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::strin
         return open_failure(errno);
     }
     if (!S_ISREG(entry.st_mode)) {
-        return ErrorNumber::path_file_access_error;
+        return not_regular(entry.st_mode);
     }
     // Not blocking on the open, so that a FIFO put there meanwhile cannot hang the run.
     Descriptor fd(above_standard_handles(::open(
         host_name.value()->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)));
     if (!fd.is_open()) {
-        return errno == ELOOP ? ErrorNumber::path_file_access_error : open_failure(errno);
+        return errno == ELOOP ? not_regular(S_IFLNK) : open_failure(errno);
     }
-    if (!is_regular_file(fd.get())) {
-        return ErrorNumber::path_file_access_error;
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        return not_regular(opened.st_mode);
     }
     ::fcntl(fd.get(), F_SETFL, 0);
-    return std::unique_ptr<LineInput>(
-        std::make_unique<LineReader>(std::make_unique<DescriptorSource>(std::move(fd))));
+    return std::unique_ptr<LineInput>(std::make_unique<NamedLineInput>(
+        *host_name.value(), std::make_unique<DescriptorSource>(std::move(fd))));
 }
 
-Result<std::unique_ptr<RandomAccessFile>> PosixDosFiles::open_for_random_access(
-    std::string_view name, std::size_t record_bytes) {
-    const Result<std::optional<std::string>> host_name = find(name);
+Result<std::unique_ptr<RandomAccessFile>> open_records(
+    std::string_view name, const Result<std::optional<std::string>>& host_name,
+    const std::string& object, std::size_t record_bytes) {
     if (!host_name.ok()) {
-        return host_name.error();
+        return host_name.failure();
     }
     std::optional<Descriptor> fd;
     if (host_name.value()) {
         Result<std::optional<Descriptor>> existing = open_existing(*host_name.value());
         if (!existing.ok()) {
-            return existing.error();
+            return existing.failure();
         }
         fd = std::move(existing).value();
     }
@@ -193,36 +233,55 @@ Result<std::unique_ptr<RandomAccessFile>> PosixDosFiles::open_for_random_access(
             host_name.value() ? *host_name.value() : host_name_for(*normal_dos_name(name));
         Result<Descriptor> created = create_empty(new_name);
         if (!created.ok()) {
-            return created.error();
+            return created.failure();
         }
         fd = std::move(created).value();
     }
     return std::unique_ptr<RandomAccessFile>(
-        std::make_unique<PosixRandomAccessFile>(std::move(*fd), record_bytes));
+        std::make_unique<PosixRandomAccessFile>(object, std::move(*fd), record_bytes));
 }
 
-Failure PosixDosFiles::delete_file(std::string_view name) {
-    const Result<std::optional<std::string>> host_name = find(name);
+Failure remove_entry(const Result<std::optional<std::string>>& host_name) {
     if (!host_name.ok()) {
-        return host_name.error();
+        return host_name.failure();
     }
     if (!host_name.value()) {
-        return ErrorNumber::file_not_found;
+        return failure_or(ENOENT, ErrorNumber::file_not_found);
     }
     // A file without write permission for its owner bears the DOS read-only
     // attribute, and DOS refuses to remove it, whoever asks (root included). A
     // link's own mode always allows writing: removing a link is allowed.
     struct stat entry {};
     if (::lstat(host_name.value()->c_str(), &entry) == 0 && (entry.st_mode & S_IWUSR) == 0) {
-        return ErrorNumber::path_file_access_error;
+        return common::Error{ErrorNumber::path_file_access_error, "",
+                             "Read-only file (no write permission for its owner)"};
     }
     if (::unlink(host_name.value()->c_str()) == 0) {
         return std::nullopt;
     }
     if (errno == ENOENT) {
-        return ErrorNumber::file_not_found;
+        return failure_or(ENOENT, ErrorNumber::file_not_found);
     }
     return failure_or(errno, ErrorNumber::path_file_access_error);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::string_view name) {
+    const Result<std::optional<std::string>> host_name = find(name);
+    return open_line_input(host_name).about(object_of(name, host_name));
+}
+
+Result<std::unique_ptr<RandomAccessFile>> PosixDosFiles::open_for_random_access(
+    std::string_view name, std::size_t record_bytes) {
+    const Result<std::optional<std::string>> host_name = find(name);
+    const std::string object = object_of(name, host_name);
+    return open_records(name, host_name, object, record_bytes).about(object);
+}
+
+Failure PosixDosFiles::delete_file(std::string_view name) {
+    const Result<std::optional<std::string>> host_name = find(name);
+    return common::about(object_of(name, host_name), remove_entry(host_name));
 }
 
 }  // namespace platform::dos

@@ -68,6 +68,10 @@ void TerminalConsole::write(std::string_view bytes) {
     (void)write_all(STDOUT_FILENO, bytes);
 }
 
+void TerminalConsole::write_error(std::string_view bytes) {
+    (void)write_all(STDERR_FILENO, bytes);
+}
+
 bool TerminalConsole::is_console(common::StandardHandle handle) {
     return isatty(handle == common::StandardHandle::input ? STDIN_FILENO : STDOUT_FILENO) == 1;
 }

@@ -1,5 +1,5 @@
-// The console of a Linux process: standard output is file descriptor 1, a
-// standard handle is the console when it is a terminal, and the key read puts
+// The console of a Linux process: standard output is file descriptor 1 and
+// standard error 2, a standard handle is the console when it is a terminal, and the key read puts
 // the terminal on standard input into non-canonical, no-echo mode for one byte.
 #pragma once
 
@@ -10,6 +10,7 @@ namespace platform {
 class TerminalConsole final : public common::Console {
   public:
     void write(std::string_view bytes) override;
+    void write_error(std::string_view bytes) override;
     bool is_console(common::StandardHandle handle) override;
     void read_key_after_pause(std::chrono::milliseconds pause) override;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/screen/display_environment.hpp"
 #include "platform/screen/palette.hpp"
 #include "platform/screen/sdl_keys.hpp"
 #include "platform/screen/x11_window.hpp"
@@ -51,19 +53,32 @@ bool shows_a_window(std::string_view driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open() {
+std::unique_ptr<SdlWindow> SdlWindow::open(std::string* why_not) {
+    const auto refused = [why_not](std::string reason) {
+        if (why_not != nullptr) {
+            *why_not = std::move(reason);
+        }
+        return nullptr;
+    };
+    const DisplayEnvironment environment = DisplayEnvironment::of_process();
+    if (std::optional<std::string> missing = missing_display(environment)) {
+        return refused(std::move(*missing));
+    }
+    if (const std::optional<std::string> driver = driver_to_ask_for(environment)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver->c_str());
+    }
     // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The default framebuffer goes through software OpenGL at most of a core.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return nullptr;
+        return refused(unreachable_display(environment, SDL_GetError()));
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || !shows_a_window(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return refused(unreachable_display(environment, ""));
     }
     SDL_Window* window =
         SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -73,11 +88,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open() {
             ? nullptr
             : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (renderer == nullptr) {
+        std::string reason = std::string("the window cannot be opened (") + SDL_GetError() + ")";
         if (window != nullptr) {
             SDL_DestroyWindow(window);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return refused(std::move(reason));
     }
     return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
 }

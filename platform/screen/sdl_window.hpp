@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,12 @@ namespace platform {
 
 class SdlWindow {
   public:
-    // Nothing when no window can be shown: SDL cannot start, or it fell back on
-    // an invisible driver that the user did not ask for through SDL_VIDEODRIVER
-    // (without a display SDL quietly picks one that shows nothing and has no
-    // keyboard).
-    static std::unique_ptr<SdlWindow> open();
+    // Nothing when no window can be shown: no display is set (display_environment.hpp),
+    // SDL cannot start, or it fell back on an invisible driver that the user did
+    // not ask for through SDL_VIDEODRIVER (without a display SDL quietly picks one
+    // that shows nothing and has no keyboard). `why_not` then tells why, in the
+    // words of the line on standard error.
+    static std::unique_ptr<SdlWindow> open(std::string* why_not = nullptr);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

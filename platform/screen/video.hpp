@@ -7,6 +7,7 @@
 #pragma once
 
 #include <concepts>
+#include <string>
 #include <string_view>
 
 #include "common/display_mode.hpp"
@@ -39,5 +40,18 @@ concept Video = std::derived_from<Display, common::DisplayModeControl> &&
     // colour 0), then moves the cursor to column 1 of the next row.
     display.write_line(text);
 };
+
+// Why the display refused the last mode set, for the line on standard error:
+// what its refusal_reason() says, for a display that has one; empty otherwise.
+template <Video Display>
+std::string refusal_reason_of(const Display& display) {
+    if constexpr (requires {
+                      { display.refusal_reason() } -> std::convertible_to<std::string>;
+                  }) {
+        return display.refusal_reason();
+    } else {
+        return {};
+    }
+}
 
 }  // namespace platform

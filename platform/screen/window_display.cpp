@@ -23,7 +23,7 @@ WindowDisplay::~WindowDisplay() = default;
 bool WindowDisplay::set_video_mode(common::VideoMode number) {
     used_ = true;
     if (window_ == nullptr) {
-        window_ = SdlWindow::open();
+        window_ = SdlWindow::open(&refusal_reason_);
         if (window_ == nullptr) {
             return false;
         }

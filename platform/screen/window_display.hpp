@@ -45,6 +45,8 @@ class WindowDisplay final : public common::DisplayModeControl {
     }
     void place_cursor(int row, int column);
     void write_line(std::string_view text);
+    // Why the window could not be opened, when a mode set was refused for that.
+    [[nodiscard]] std::string refusal_reason() const { return refusal_reason_; }
 
     common::DisplayMode current_mode() override { return screen_.mode(); }
     void set_mode(common::DisplayMode mode) override { set_video_mode(mode.number); }
@@ -79,6 +81,7 @@ class WindowDisplay final : public common::DisplayModeControl {
     std::chrono::nanoseconds refresh_period_{16'666'667};
     MachineClock::RealClock::time_point next_refresh_{};
     bool used_ = false;
+    std::string refusal_reason_;
 };
 
 static_assert(Video<WindowDisplay>);

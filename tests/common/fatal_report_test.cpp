@@ -101,6 +101,33 @@ TEST(FailureLocation, NamesTheFileAndLineOfTheCall) {
     EXPECT_NE(common::source_file_code("flow.cpp"), common::source_file_code("scan.cpp"));
 }
 
+// The line on standard error: the program as a Linux user calls it, what
+// failed and why, in whichever parts the failure knows.
+TEST(DiagnosticLine, NamesTheProgramTheObjectAndTheReason) {
+    struct Case {
+        std::string_view module_name;
+        common::Error error;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {common::kaldover_module_name,
+         {ErrorNumber::file_not_found, "data02.exe", "No such file or directory"},
+         "kaldover: data02.exe: No such file or directory\n"},
+        {common::stars_module_name,
+         {ErrorNumber::illegal_function_call, "", "no graphical display"},
+         "stars: no graphical display\n"},
+        // Without the host's reason the message of the number stands in for it.
+        {common::kaldover_module_name,
+         {ErrorNumber::input_past_end_of_file, "temp", ""},
+         "kaldover: temp: Input past end of file\n"},
+        {common::kaldover_module_name, ErrorNumber::division_by_zero,
+         "kaldover: Division by zero\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::diagnostic_line(c.module_name, c.error), c.want);
+    }
+}
+
 TEST(StartUpMessage, IsTheMessageBetweenLineBreaks) {
     EXPECT_EQ(common::start_up_message_text("Out of memory"), "\r\nOut of memory\r\n");
 }

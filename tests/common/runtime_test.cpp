@@ -86,15 +86,18 @@ TEST(FatalError, ReportsThenRunsTheEndOfRunSequenceInOrder) {
         f.runtime.start_up();
         f.display.mode = common::graphics_mode_320x200;
         f.journal.clear();
-        f.runtime.fatal(ErrorNumber::file_not_found, {0x1234, 0x0056});
+        f.runtime.fatal({ErrorNumber::file_not_found, "data01.exe", "No such file or directory"},
+                        {0x1234, 0x0056});
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(f.console.output,
               "\r\nFile not found in module KALDOVER at address 1234:0056\r\n"
               "\r\nHit any key to return to system\r\n");
+    EXPECT_EQ(f.console.errors, "kaldover: data01.exe: No such file or directory\n");
     EXPECT_EQ(f.runtime.error_number(), ErrorNumber::file_not_found);
-    const Journal want{"write",         "close files",      "write", "key", "write", "set mode 3",
-                       "restore break", "restore handlers", "exit 1"};
+    // Both lines come before the key wait.
+    const Journal want{"write",      "write error",   "close files",      "write", "key", "write",
+                       "set mode 3", "restore break", "restore handlers", "exit 1"};
     EXPECT_EQ(f.journal, want);
     EXPECT_EQ(f.console.last_pause, common::closing_key_wait_pause);
 }
@@ -137,19 +140,25 @@ TEST(FatalError, AFailedResultIsReportedAtTheCallersOwnCall) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(value, 7);
     EXPECT_EQ(succeeding.console.output, "");
+    EXPECT_EQ(succeeding.console.errors, "");
 
     struct Case {
         const char* name;
         void (*operation)(common::Runtime&, common::CallSite);
     };
+    // What the failure says about itself reaches standard error.
+    const common::Error failure{ErrorNumber::bad_file_name, "a*b", "no DOS name"};
     const Case cases[] = {
         {"a result without its value",
          [](common::Runtime& runtime, common::CallSite at) {
-             (void)runtime.value_or_fatal(common::Result<int>(ErrorNumber::bad_file_name), at);
+             (void)runtime.value_or_fatal(common::Result<int>(common::Error{
+                                              ErrorNumber::bad_file_name, "a*b", "no DOS name"}),
+                                          at);
          }},
         {"a failure",
          [](common::Runtime& runtime, common::CallSite at) {
-             runtime.fatal_on_failure(ErrorNumber::bad_file_name, at);
+             runtime.fatal_on_failure(
+                 common::Error{ErrorNumber::bad_file_name, "a*b", "no DOS name"}, at);
          }},
     };
     for (const Case& c : cases) {
@@ -163,6 +172,8 @@ TEST(FatalError, AFailedResultIsReportedAtTheCallersOwnCall) {
         EXPECT_EQ(f.console.output,
                   common::fatal_report_text(ErrorNumber::bad_file_name,
                                             common::kaldover_module_name, caller.location()))
+            << c.name;
+        EXPECT_EQ(f.console.errors, common::diagnostic_line(common::kaldover_module_name, failure))
             << c.name;
     }
 }
@@ -228,6 +239,7 @@ TEST(ProcessorTrap, BecomesAFatalError) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(f.console.output.rfind("\r\nDivision by zero in module KALDOVER at address ", 0), 0U);
+    EXPECT_EQ(f.console.errors, "kaldover: Division by zero\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // lines from standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -102,13 +103,48 @@ TEST(DoscmdEndToEnd, AnythingElseIsABadCommand) {
     const auto result = doscmd(l.dir, "/C copy a b > copied.txt");
     EXPECT_EQ(result.output, "Bad command or file name\r\n");
     EXPECT_EQ(l.dir.read("copied.txt"), "") << "the redirection is made first, as DOS makes it";
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+// The exit status tells a script whether the command succeeded; the messages
+// stay on standard error, the command's output on standard output.
+TEST(DoscmdEndToEnd, TheExitStatusIsTheCommandsOutcome) {
+    Listed l;
+    struct Case {
+        std::string argument_text;
+        std::optional<std::string> input;
+        int status;
+        std::string errors;
+    };
+    const std::string bad_command = "Bad command or file name\r\n";
+    const Case cases[] = {
+        {"/C dir", std::nullopt, 0, ""},
+        {"/C dir data01 > nul", std::nullopt, 0, ""},
+        {"/C dir nosuch.xyz", std::nullopt, 1, ""},
+        {"/C dir nosuch\\x", std::nullopt, 1, ""},
+        {"/C nosuch", std::nullopt, 1, bad_command},
+        {"/C dir > sub", std::nullopt, 1, "File creation error\r\n"},
+        {"/C exit", std::nullopt, 0, ""},
+        {"", "dir > nul\n\ndir\n", 0, ""},
+        {"", "nosuch\ndir > nul\nexit\nnosuch\n", 1, bad_command},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument_text + (c.input ? " < " + *c.input : ""));
+        const auto result =
+            test_support::run_program({.argv = {test_support::doscmd_program, c.argument_text},
+                                       .working_directory = l.dir.path(),
+                                       .input = c.input,
+                                       .capture_errors = true});
+        EXPECT_EQ(result.exit_status, c.status);
+        EXPECT_EQ(result.errors, c.errors);
+    }
 }
 
 TEST(DoscmdEndToEnd, WithoutArgumentTextReadsCommandLinesUntilExit) {
     Listed l;
     const auto until_exit = doscmd(l.dir, "", "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n");
     EXPECT_EQ(until_exit.output, "Bad command or file name\r\n");
+    EXPECT_EQ(until_exit.exit_status, 1) << "foo failed";
     EXPECT_TRUE(l.dir.has("one.txt"));
     EXPECT_FALSE(l.dir.has("two.txt"));
     const auto until_end = doscmd(l.dir, "", "dir > three.txt");
@@ -163,16 +199,65 @@ TEST(DoscmdEndToEnd, AWriteThatFailsLeavesTheRedirectionFileAsFoundAndEndsTheRun
 }
 
 // Standard output, also as CON, is the console: text that cannot be written
-// there is lost, and the run goes on as usual.
+// there is lost, without a message, and the run goes on as usual.
 TEST(DoscmdEndToEnd, AWriteThatFailsOnStandardOutputIsLost) {
     Listed l;
     for (const char* command : {"/C dir", "/C dir > con"}) {
         const auto result =
             test_support::run_program({.argv = {test_support::doscmd_program, command},
                                        .working_directory = l.dir.path(),
-                                       .output = test_support::OutputTo::dev_full});
+                                       .output = test_support::OutputTo::dev_full,
+                                       .capture_errors = true});
         EXPECT_EQ(result.exit_status, 0) << command;
+        EXPECT_EQ(result.errors, "") << command;
     }
+    // The answers to the options are all that was asked for: their loss is a failure.
+    const auto help = test_support::run_program({.argv = {test_support::doscmd_program, "--help"},
+                                                 .output = test_support::OutputTo::dev_full});
+    EXPECT_EQ(help.exit_status, 1);
+}
+
+// The help of the interpreter and of DIR, and the version: on standard output,
+// exit status 0. A DOS switch is answered in CR LF lines, an option of Linux
+// programs in LF lines.
+TEST(DoscmdEndToEnd, HelpAndVersionOnStandardOutput) {
+    TempDirectory dir("doscmd-help");
+    struct Case {
+        std::string argument_text;
+        std::string start;  // of the output
+        bool dos_lines;
+    };
+    const Case cases[] = {
+        {"/?", "doscmd, the command interpreter that kaldover runs.\r\n", true},
+        {"  /?  ", "doscmd, the command interpreter that kaldover runs.\r\n", true},
+        {"--help", "doscmd, the command interpreter that kaldover runs.\n", false},
+        {"--version", std::string("doscmd ") + PROJECT_VERSION + "\n", false},
+        {"/C dir /?", "Lists the entries of a directory", true},
+        {"/C DIR *.EXE/?", "Lists the entries of a directory", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument_text);
+        const auto result =
+            test_support::run_program({.argv = {test_support::doscmd_program, c.argument_text},
+                                       .working_directory = dir.path(),
+                                       .capture_errors = true});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.output.rfind(c.start, 0), 0U) << result.output;
+        std::size_t bare_line_feeds = 0;
+        for (std::size_t at = result.output.find('\n'); at != std::string::npos;
+             at = result.output.find('\n', at + 1)) {
+            bare_line_feeds += at == 0 || result.output[at - 1] != '\r' ? 1 : 0;
+        }
+        const auto line_feeds =
+            static_cast<std::size_t>(std::count(result.output.begin(), result.output.end(), '\n'));
+        EXPECT_EQ(bare_line_feeds, c.dos_lines ? 0U : line_feeds);
+    }
+    EXPECT_EQ(dir.entries(), std::set<std::string>{}) << "nothing is listed or created";
+    // DIR's help is its output: a redirection takes it.
+    const auto redirected = doscmd(dir, "/C dir /? > help.txt");
+    EXPECT_EQ(redirected.output, "");
+    EXPECT_EQ(dir.read("help.txt").rfind("Lists the entries of a directory", 0), 0U);
 }
 
 TEST(DoscmdEndToEnd, TheRootHasNoDotEntries) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "doscmd/help_text.hpp"
 #include "fake_command_host.hpp"
 
 namespace {
@@ -69,6 +70,8 @@ FakeDirectoryHost work_directories() {
     return host;
 }
 
+// The exit status is the command's: 1 for a bad command, a redirection file
+// that cannot be made, and a DIR that found nothing (DoscmdDir below).
 TEST(DoscmdInterpreter, RunsDirAndExitAndCallsAnythingElseABadCommand) {
     struct Case {
         std::string line;
@@ -76,6 +79,7 @@ TEST(DoscmdInterpreter, RunsDirAndExitAndCallsAnythingElseABadCommand) {
         std::string error;
         Journal journal;
         Files files;
+        int status = 0;
     };
     const Files found{{"OUT.TXT", "old\r\n"}};
     const std::string bad_command = "Bad command or file name\r\n";
@@ -87,15 +91,17 @@ TEST(DoscmdInterpreter, RunsDirAndExitAndCallsAnythingElseABadCommand) {
         {"dir > con", work_listing, "", {"open CON >"}, found},
         {"exit", "", "", {}, found},
         {"", "", "", {}, found},
-        {"foo", "", bad_command, {}, found},
+        {"> out.txt", "", "", {"open OUT.TXT >"}, {{"OUT.TXT", ""}}},
+        {"foo", "", bad_command, {}, found, 1},
         // The redirection is made first, as DOS makes it.
         {"copy a b > new.txt",
          "",
          bad_command,
          {"open NEW.TXT >"},
-         {{"NEW.TXT", ""}, *found.begin()}},
-        {"dir > locked.txt", "", "File creation error\r\n", {"open LOCKED.TXT >"}, found},
-        {"foo > locked.txt", "", "File creation error\r\n", {"open LOCKED.TXT >"}, found},
+         {{"NEW.TXT", ""}, *found.begin()},
+         1},
+        {"dir > locked.txt", "", "File creation error\r\n", {"open LOCKED.TXT >"}, found, 1},
+        {"foo > locked.txt", "", "File creation error\r\n", {"open LOCKED.TXT >"}, found, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,7 +109,7 @@ TEST(DoscmdInterpreter, RunsDirAndExitAndCallsAnythingElseABadCommand) {
         FakeDirectoryHost directories = work_directories();
         host.files = found;
         host.refused = {"LOCKED.TXT"};
-        EXPECT_EQ(doscmd::run_interpreter("/C " + c.line, host, directories), 0);
+        EXPECT_EQ(doscmd::run_interpreter("/C " + c.line, host, directories), c.status);
         EXPECT_EQ(host.output.text, c.output);
         EXPECT_EQ(host.error.text, c.error);
         EXPECT_EQ(host.journal, c.journal);
@@ -140,45 +146,55 @@ TEST(DoscmdInterpreter, AWriteThatFailsIntoTheFileUndoesItsWritesAndEndsTheRunWi
 }
 
 // Standard output, also as CON, is the console: what cannot be written there
-// is lost, and the run goes on.
+// is lost, without a message, and the run goes on as if it had been written.
 TEST(DoscmdInterpreter, AWriteThatFailsOnStandardOutputIsLost) {
-    for (const char* line : {"dir", "dir > con"}) {
+    for (const std::string line : {"dir", "dir > con"}) {
         SCOPED_TRACE(line);
-        FakeCommandHost host(std::string(line) + "\nfoo\n");
         FakeDirectoryHost directories = work_directories();
-        host.output.fault = WriteFault::device;
-        EXPECT_EQ(doscmd::run_interpreter("", host, directories), 0);
-        EXPECT_EQ(host.error.text, "Bad command or file name\r\n");
-        EXPECT_EQ(host.journal.size(), std::string(line) == "dir" ? 0U : 1U) << "nothing undone";
+        FakeCommandHost alone;
+        alone.output.fault = WriteFault::device;
+        EXPECT_EQ(doscmd::run_interpreter("/C " + line, alone, directories), 0);
+        EXPECT_EQ(alone.error.text, "");
+        FakeCommandHost from_input(line + "\ndir > one.txt\n");
+        from_input.output.fault = WriteFault::device;
+        EXPECT_EQ(doscmd::run_interpreter("", from_input, directories), 0);
+        EXPECT_EQ(from_input.files, (Files{{"ONE.TXT", work_listing}}));
+        EXPECT_EQ(from_input.journal.front(), line == "dir" ? "open ONE.TXT >" : "open CON >")
+            << "nothing undone";
     }
 }
 
+// The exit status is 1 when any command line failed.
 TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnATerminal) {
     struct Case {
         const char* why;
         std::string input;
         bool terminal;
+        int status;
         std::optional<std::string> current;
         std::string output;
         Journal journal;
     };
     const std::string lines = "dir > one.txt\nfoo\r\nexit\ndir > two.txt\n";
     const Case cases[] = {
-        {"until EXIT", lines, false, "WORK", "", {"open ONE.TXT >"}},
+        {"until EXIT, after a bad command", lines, false, 1, "WORK", "", {"open ONE.TXT >"}},
         {"a prompt before each line",
          lines,
          true,
+         1,
          "WORK",
          "C:\\WORK>C:\\WORK>C:\\WORK>",
          {"open ONE.TXT >"}},
         {"until the end, a last line without LF too",
          "foo\ndir > three.txt",
          false,
+         1,
          "WORK",
          "",
          {"open THREE.TXT >"}},
-        {"no input", "", true, "WORK", "C:\\WORK>", {}},
-        {"a current directory that cannot be told", "", true, std::nullopt, "C:\\>", {}},
+        {"blank lines only", "\n  \n", false, 0, "WORK", "", {}},
+        {"no input", "", true, 0, "WORK", "C:\\WORK>", {}},
+        {"a current directory that cannot be told", "", true, 0, std::nullopt, "C:\\>", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -186,17 +202,20 @@ TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnA
         FakeDirectoryHost directories = work_directories();
         host.terminal = c.terminal;
         host.current = c.current;
-        EXPECT_EQ(doscmd::run_interpreter("", host, directories), 0);
+        EXPECT_EQ(doscmd::run_interpreter("", host, directories), c.status);
         EXPECT_EQ(host.output.text, c.output);
         EXPECT_EQ(host.journal, c.journal);
     }
 }
 
+// Saying why not is a failure of the command.
 TEST(DoscmdDir, ListsWhatThePatternNamesOrSaysWhyNot) {
     struct Case {
         std::string line;
         std::string output;
+        doscmd::LineOutcome outcome = doscmd::LineOutcome::succeeded;
     };
+    constexpr doscmd::LineOutcome failed = doscmd::LineOutcome::failed;
     const Case cases[] = {
         {"dir *.exe", heading("C:\\WORK") +
                           "DATA01   EXE        28 06-01-24   9:05a\r\n"
@@ -212,19 +231,22 @@ TEST(DoscmdDir, ListsWhatThePatternNamesOrSaysWhyNot) {
                        "TMP          <DIR>     06-01-24   9:05a\r\n"
                        "        1 file(s)          0 bytes\r\n" +
                        bytes_free_line},
-        {"dir nosuch.xyz", heading("C:\\WORK") + "File not found\r\n"},
-        {"dir gone.txt", heading("C:\\WORK") + "File not found\r\n"},
-        {"dir nosuch\\x", "Path not found\r\n"},
-        {"dir locked", "Invalid directory\r\n"},
-        {"dir/w", "Invalid switch - /w\r\n"},
-        {"dir a /p", "Invalid switch - /p\r\n"},
-        {"dir a b", "Too many parameters - b\r\n"},
+        {"dir nosuch.xyz", heading("C:\\WORK") + "File not found\r\n", failed},
+        {"dir gone.txt", heading("C:\\WORK") + "File not found\r\n", failed},
+        {"dir nosuch\\x", "Path not found\r\n", failed},
+        {"dir locked", "Invalid directory\r\n", failed},
+        {"dir/w", "Invalid switch - /w\r\n", failed},
+        {"dir a /p", "Invalid switch - /p\r\n", failed},
+        {"dir a b", "Too many parameters - b\r\n", failed},
+        // "/?" anywhere asks for DIR's help, before the other arguments are looked at.
+        {"dir /?", doscmd::dir_help_text()},
+        {"dir nosuch\\x /w/?", doscmd::dir_help_text()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         FakeCommandHost host;
         FakeDirectoryHost directories = work_directories();
-        EXPECT_EQ(doscmd::run_command_line(c.line, host, directories), doscmd::LineOutcome::done);
+        EXPECT_EQ(doscmd::run_command_line(c.line, host, directories), c.outcome);
         EXPECT_EQ(host.output.text, c.output);
         EXPECT_EQ(host.error.text, "");
     }

@@ -11,7 +11,6 @@
 namespace {
 
 using common::ErrorNumber;
-using platform::dos::InterpreterRun;
 using platform::dos::LoadFailure;
 using test_support::Journal;
 using test_support::LauncherFixture;
@@ -68,28 +67,35 @@ TEST(CommandRun, HandsBackRunsAndTakesBackInThatOrder) {
     EXPECT_EQ(Journal(f.journal.begin(), f.journal.begin() + 6), want);
 }
 
+// The interpreter's failure reaches standard error as the process control
+// words it; the launcher's own refusal of a command line names the line.
 TEST(CommandRun, FailuresAreReportedAfterTheMachineIsTakenBack) {
     struct Case {
         const char* name;
         std::size_t command_length;
-        InterpreterRun outcome;
+        common::Failure run_failure;
         ErrorNumber want;
+        std::string errors;
         bool started;
     };
+    const common::Error missing{ErrorNumber::illegal_function_call, "COMSPEC /x",
+                                "No such file or directory"};
     const Case cases[] = {
-        {"125 characters", 125, InterpreterRun::completed, ErrorNumber::illegal_function_call,
-         false},
-        {"no memory", 3, InterpreterRun::refused_for_memory, ErrorNumber::out_of_memory, true},
-        {"missing interpreter", 3, InterpreterRun::not_started, ErrorNumber::illegal_function_call,
-         true},
+        {"125 characters", 125, std::nullopt, ErrorNumber::illegal_function_call,
+         "kaldover: " + std::string(125, 'x') + ": Command line over 124 characters\n", false},
+        {"no memory", 3, common::Error{ErrorNumber::out_of_memory, "COMSPEC /x", "no room"},
+         ErrorNumber::out_of_memory, "kaldover: COMSPEC /x: no room\n", true},
+        {"missing interpreter", 3, missing, ErrorNumber::illegal_function_call,
+         "kaldover: COMSPEC /x: No such file or directory\n", true},
     };
     for (const Case& c : cases) {
         LauncherFixture f;
-        f.system.run_outcome = c.outcome;
+        f.system.run_failure = c.run_failure;
         const auto run =
             f.run([&] { f.hand_over.command_run(std::string(c.command_length, 'x')); });
         EXPECT_EQ(run.exit_status, 1) << c.name;
         EXPECT_EQ(run.output.rfind(report_of(c.want), 0), 0U) << c.name << run.output;
+        EXPECT_EQ(f.console.errors, c.errors) << c.name;
         const auto ran = std::find_if(f.journal.begin(), f.journal.end(),
                                       [](const std::string& e) { return e.starts_with("run "); });
         EXPECT_EQ(ran != f.journal.end(), c.started) << c.name;
@@ -117,18 +123,26 @@ TEST(ProgramStart, ExaminesBeforeTheReleaseAndLoadsAfterIt) {
 }
 
 TEST(ProgramStart, FailuresBeforeTheReleaseAreFatalErrorsWithTheLauncherIntact) {
+    // The examination's failure names the file as the process control found
+    // it; a name refused before it is named as the program wrote it.
     struct Case {
         const char* name;
         std::string file_name;
         std::optional<common::Text> current_directory;
         ErrorNumber want;
+        std::string errors;
     };
     const Case cases[] = {
-        {"missing", "data03.exe", "WORK", ErrorNumber::file_not_found},
-        {"wildcard", "data0?.exe", "WORK", ErrorNumber::bad_file_name},
-        {"directory unreadable", "data01.exe", std::nullopt, ErrorNumber::device_unavailable},
-        {"\".\" names the directory, no program", ".", "WORK", ErrorNumber::bad_file_name},
-        {"an empty base", ".exe", "WORK", ErrorNumber::bad_file_name},
+        {"missing", "data03.exe", "WORK", ErrorNumber::file_not_found,
+         "kaldover: missing.exe: No such file or directory\n"},
+        {"wildcard", "data0?.exe", "WORK", ErrorNumber::bad_file_name,
+         "kaldover: data0?.exe: Bad file name\n"},
+        {"directory unreadable", "data01.exe", std::nullopt, ErrorNumber::device_unavailable,
+         "kaldover: data01.exe: Device unavailable\n"},
+        {"\".\" names the directory, no program", ".", "WORK", ErrorNumber::bad_file_name,
+         "kaldover: .: Bad file name\n"},
+        {"an empty base", ".exe", "WORK", ErrorNumber::bad_file_name,
+         "kaldover: .exe: Bad file name\n"},
     };
     for (const Case& c : cases) {
         LauncherFixture f;
@@ -139,6 +153,7 @@ TEST(ProgramStart, FailuresBeforeTheReleaseAreFatalErrorsWithTheLauncherIntact) 
         });
         EXPECT_EQ(run.exit_status, 1) << c.name;
         EXPECT_EQ(run.output.rfind(report_of(c.want), 0), 0U) << c.name << run.output;
+        EXPECT_EQ(f.console.errors, c.errors) << c.name;
         // Nothing was closed or handed back before the report was written.
         EXPECT_EQ(f.journal.front(),
                   c.want == ErrorNumber::file_not_found ? "examine C:\\WORK\\DATA03.EXE" : "write")
@@ -167,14 +182,15 @@ TEST(ProgramStart, ALoadThatFailsAfterTheReleaseEndsWithItsOwnCode) {
         const auto run = f.run([&] { f.hand_over.program_start("data01.exe"); });
         EXPECT_EQ(run.exit_status, c.exit_code) << c.output;
         EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(f.console.errors, "kaldover: data01.exe: load refused\n");
         EXPECT_LT(f.position_of("restore break"), f.position_of("load C:\\WORK\\DATA01.EXE"));
         // The release put SIGPIPE back as it was; the message is written with it
         // ignored again, so that a closed pipe loses the text and not the code.
         const auto load = f.journal.begin() + f.position_of("load C:\\WORK\\DATA01.EXE");
         ASSERT_NE(load, f.journal.end());
         const Journal after_load(load + 1, f.journal.end());
-        EXPECT_EQ(after_load,
-                  (Journal{"ignore pipe", "write", "exit " + std::to_string(c.exit_code)}))
+        EXPECT_EQ(after_load, (Journal{"ignore pipe", "write", "write error",
+                                       "exit " + std::to_string(c.exit_code)}))
             << c.output;
     }
 }

@@ -206,13 +206,6 @@ inline std::vector<std::string> as_unprivileged_user(std::vector<std::string> ar
     return argv;
 }
 
-// Standard error joined to standard output, so that a row sees every message
-// of the launcher and its interpreter in order (a sanitizer's report included).
-inline std::vector<std::string> with_errors_in_output(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"});
-    return argv;
-}
-
 // The failure location differs from build to build; a report is compared
 // with it masked. (A plain scan: std::regex draws a false warning from g++ 12
 // with the sanitizers.)
@@ -240,33 +233,54 @@ inline std::string report(const std::string& message, const std::string& module 
     return "\r\n" + message + " in module " + module + " at address ####:####\r\n";
 }
 
-// What a row expects: the program started (its record begins the output and
-// its exit status is the run's), or exactly this output and exit status.
+// What a row expects: the program started (its record begins standard output
+// and its exit status is the run's), or exactly this standard output and exit
+// status; and exactly this standard error, where the interpreter's messages and
+// the line that names a failure go (and a sanitizer's report would).
 struct Outcome {
     int exit_status = 1;
     std::string output;
     bool output_is_start = false;
+    std::string errors = {};
 };
 
 inline Outcome started(const std::string& program) {
     return {started_program_status, "program=" + program + "\n", true};
 }
-inline Outcome fatal(const std::string& message, const std::string& before = "") {
-    return {1, before + report(message), false};
+
+// kaldover's fatal error report, byte for byte as it always was, alone on
+// standard output; on standard error the line that names what failed and why
+// (`diagnostic`, after "kaldover: "), after whatever the interpreter said.
+inline Outcome fatal(const std::string& message, const std::string& diagnostic,
+                     const std::string& interpreter_errors = "") {
+    return {1, report(message), false, interpreter_errors + "kaldover: " + diagnostic + "\n"};
 }
 
-inline void expect_outcome(const RunResult& result, const Outcome& want, const std::string& row) {
+// Stands for the sandbox's tools directory (with its "/") in a row's environment
+// and in the standard error it expects.
+inline const std::string tools_placeholder = "{tools}/";
+
+inline std::string with_tools(std::string text, const std::string& tools) {
+    for (std::size_t at = text.find(tools_placeholder); at != std::string::npos;
+         at = text.find(tools_placeholder, at + tools.size())) {
+        text.replace(at, tools_placeholder.size(), tools);
+    }
+    return text;
+}
+
+inline void expect_outcome(const RunResult& result, const Outcome& want, const std::string& row,
+                           const std::string& tools = "") {
     EXPECT_FALSE(result.timed_out) << row;
-    EXPECT_EQ(result.exit_status, want.exit_status) << row << "\n" << result.output;
+    EXPECT_EQ(result.exit_status, want.exit_status) << row << "\n"
+                                                    << result.output << "\n"
+                                                    << result.errors;
     if (want.output_is_start) {
         EXPECT_EQ(result.output.rfind(want.output, 0), 0U) << row << "\n" << result.output;
     } else {
         EXPECT_EQ(masked(result.output), want.output) << row;
     }
+    EXPECT_EQ(result.errors, with_tools(want.errors, tools)) << row;
 }
-
-// Stands for the sandbox's tools directory (with its "/") in a row's environment.
-inline const std::string tools_placeholder = "{tools}/";
 
 // One row of the launcher's matrix.
 struct Row {
@@ -337,22 +351,20 @@ inline void check_row(const Row& row) {
         argv = as_unprivileged_user(argv);
     }
     std::vector<std::string> environment = sandbox.environment();
-    for (std::string entry : row.environment) {
-        if (const std::size_t at = entry.find(tools_placeholder); at != std::string::npos) {
-            entry.replace(at, tools_placeholder.size(), sandbox.tool(""));
-        }
-        environment.push_back(std::move(entry));
+    for (const std::string& entry : row.environment) {
+        environment.push_back(with_tools(entry, sandbox.tool("")));
     }
     const auto before = snapshot(sandbox.root());
 
     const auto start = std::chrono::steady_clock::now();
-    const RunResult result = test_support::run_program({.argv = with_errors_in_output(argv),
+    const RunResult result = test_support::run_program({.argv = argv,
                                                         .environment = environment,
                                                         .working_directory = sandbox.work(),
                                                         .output = row.output,
+                                                        .capture_errors = true,
                                                         .timeout = row_time_bound});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    expect_outcome(result, row.want, row.name);
+    expect_outcome(result, row.want, row.name, sandbox.tool(""));
     expect_no_process_left(sandbox, row.name);
     if (took > std::chrono::milliseconds(250)) {
         std::cout << "[ time     ] " << row.name << ": " << took.count() << " s\n";

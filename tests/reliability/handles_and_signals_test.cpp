@@ -51,7 +51,8 @@ TEST(FaultMatrix, StandardHandles) {
                                                        .environment = environment,
                                                        .working_directory = s.work(),
                                                        .input = c.input,
-                                                       .output = c.output});
+                                                       .output = c.output,
+                                                       .capture_errors = true});
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.signal, 0);
         if (c.program_missing) {
@@ -59,7 +60,10 @@ TEST(FaultMatrix, StandardHandles) {
             if (c.output == OutputTo::pipe) {
                 EXPECT_EQ(matrix::masked(result.output), matrix::report("File not found"));
             }
+            // Standard error is none of these: the line that names the file arrives.
+            EXPECT_EQ(result.errors, "kaldover: data02.exe: No such file or directory\n");
         } else {
+            EXPECT_EQ(result.errors, "");
             EXPECT_EQ(result.exit_status, matrix::started_program_status);
             EXPECT_EQ(test_support::parse_record(s.read("../records/record.txt")).program,
                       "data02.exe");
@@ -119,8 +123,14 @@ TEST(FaultMatrix, ConsoleKeyWaitIgnoresInterruptsAndRestoresTheTerminal) {
     ConsoleRun run(s);
     ASSERT_TRUE(run.session.read_until("Hit any key to return to system", 15s))
         << run.session.output();
-    EXPECT_NE(matrix::masked(run.session.output()).find("File not found in module KALDOVER"),
-              std::string::npos);
+    // The report, the line that names the file, then the key wait.
+    const std::string shown = run.session.output();
+    const std::size_t report = shown.find("File not found in module KALDOVER at address ");
+    const std::size_t named = shown.find("kaldover: data01.exe: No such file or directory");
+    ASSERT_NE(report, std::string::npos) << shown;
+    ASSERT_NE(named, std::string::npos) << shown;
+    EXPECT_LT(report, named);
+    EXPECT_LT(named, shown.find("Hit any key to return to system"));
     std::this_thread::sleep_for(400ms);  // past the pause that discards typed-ahead keys
     run.session.send_signal(SIGINT);
     run.session.send_signal(SIGQUIT);

@@ -81,7 +81,9 @@ Row interpreter_row(const std::string& name, const std::string& redirections,
 }
 
 const Outcome quiet{0, ""};
-const Outcome bad_command{0, "Bad command or file name\r\n"};
+const Outcome bad_command{1, "", false, "Bad command or file name\r\n"};
+// With standard error closed the message is lost; the command failed all the same.
+const Outcome quietly_bad{1, ""};
 
 TEST(FaultMatrix, InterpreterWithClosedStandardHandles) {
     const Row rows[] = {
@@ -98,12 +100,12 @@ TEST(FaultMatrix, InterpreterWithClosedStandardHandles) {
         interpreter_row("output closed: the message stays out of the file", output_closed,
                         "/C nosuch > out", bad_command, expect_out_empty),
         interpreter_row("errors closed: the message is lost, not written into the file",
-                        errors_closed, "/C nosuch > out", quiet, expect_out_empty),
+                        errors_closed, "/C nosuch > out", quietly_bad, expect_out_empty),
         interpreter_row("all three closed: the message is lost", all_closed, "/C nosuch > out",
-                        quiet, expect_out_empty),
+                        quietly_bad, expect_out_empty),
         {.name = "errors closed, command lines from a pipe: the message is lost",
          .prepare = [](Sandbox&) {},
-         .want = quiet,
+         .want = quietly_bad,
          .created = {"out"},
          .also = expect_out_empty,
          .program = "/bin/sh",
@@ -127,9 +129,9 @@ TEST(FaultMatrix, InterpreterWithClosedStandardHandlesAndNoNullDevice) {
         GTEST_SKIP() << "no mount namespace with its own /dev can be made here";
     }
     const auto row_without_dev = [&](const std::string& name, const std::string& redirections,
-                                     const std::string& command,
+                                     const std::string& command, const Outcome& want,
                                      std::function<void(const Sandbox&)> also) {
-        Row row = interpreter_row(name, redirections, command, quiet, std::move(also));
+        Row row = interpreter_row(name, redirections, command, want, std::move(also));
         row.program = "/usr/bin/unshare";
         row.arguments = {"-m",
                          "/bin/sh",
@@ -141,9 +143,9 @@ TEST(FaultMatrix, InterpreterWithClosedStandardHandlesAndNoNullDevice) {
     };
     const Row rows[] = {
         row_without_dev("errors closed: the message is lost, not written into the file",
-                        errors_closed, "/C nosuch > out", expect_out_empty),
+                        errors_closed, "/C nosuch > out", quietly_bad, expect_out_empty),
         row_without_dev("all three closed: the listing goes into the file", all_closed,
-                        "/C dir > out", expect_listing_in_out),
+                        "/C dir > out", quiet, expect_listing_in_out),
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

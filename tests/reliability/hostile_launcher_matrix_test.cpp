@@ -50,10 +50,12 @@ TEST(FaultMatrix, ListingThatIsNotTheDirectorysOwnFile) {
                      << matrix::listing_of({{"KALDOVER", "SWP"}});
                  std::filesystem::create_symlink(foreign, s.at("temp"));
              },
-         .want = fatal("Path/File access error", "File creation error\r\n")},
+         .want = fatal("Path/File access error", "temp: Is a symbolic link",
+                       "File creation error\r\n")},
         {.name = "a link to /dev/zero: refused at once (75), no endless scan",
          .prepare = [](Sandbox& s) { std::filesystem::create_symlink("/dev/zero", s.at("temp")); },
-         .want = fatal("Path/File access error", "File creation error\r\n")},
+         .want = fatal("Path/File access error", "temp: Is a symbolic link",
+                       "File creation error\r\n")},
         // With no writer a FIFO reads as empty, and a writer could feed it
         // anything: it is no listing either way.
         {.name = "a FIFO left by an interpreter that writes nothing: 75",
@@ -62,7 +64,7 @@ TEST(FaultMatrix, ListingThatIsNotTheDirectorysOwnFile) {
                  no_listing_interpreter(s);
                  ASSERT_EQ(::mkfifo(s.at("temp").c_str(), 0644), 0);
              },
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", "temp: Is a FIFO"),
          .environment = {no_listing}},
     });
 }
@@ -78,6 +80,7 @@ TEST(FaultMatrix, StaleReadOnlyListing) {
         s.write("temp", stale);
         s.mode("temp", 0444);
     };
+    const std::string read_only = "temp: Read-only file (no write permission for its owner)";
     const auto still_read_only = [](const Sandbox& s) {
         struct stat status {};
         ASSERT_EQ(::lstat(s.at("temp").c_str(), &status), 0);
@@ -91,7 +94,7 @@ TEST(FaultMatrix, StaleReadOnlyListing) {
                  stale_listing(s);
                  no_listing_interpreter(s);
              },
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", read_only),
          .environment = {no_listing}},
         // Whether DIR may rewrite a read-only file depends on who runs it (root
         // may), so its own messages are left out here: stale or fresh, the
@@ -103,21 +106,22 @@ TEST(FaultMatrix, StaleReadOnlyListing) {
                  s.script("interpreter",
                           "exec '" + test_support::doscmd_program + "' \"$@\" 2>/dev/null\n");
              },
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", read_only),
          .rewritten = {"temp"},
          .environment = {no_listing},
          .also = still_read_only},
     };
     if (const std::string why = matrix::why_no_unprivileged_user(); why.empty()) {
-        rows.push_back({.name = "the user's own, unprivileged: DIR cannot create it, the stale "
-                                "listing's delete is refused (75)",
-                        .prepare =
-                            [stale_listing](Sandbox& s) {
-                                stale_listing(s);
-                                s.give_work_to_unprivileged_user();
-                            },
-                        .want = fatal("Path/File access error", "File creation error\r\n"),
-                        .unprivileged = true});
+        rows.push_back(
+            {.name = "the user's own, unprivileged: DIR cannot create it, the stale "
+                     "listing's delete is refused (75)",
+             .prepare =
+                 [stale_listing](Sandbox& s) {
+                     stale_listing(s);
+                     s.give_work_to_unprivileged_user();
+                 },
+             .want = fatal("Path/File access error", read_only, "File creation error\r\n"),
+             .unprivileged = true});
     } else {
         std::cout << "[ skipped  ] the unprivileged row: " << why << "\n";
     }
@@ -140,18 +144,21 @@ TEST(FaultMatrix, FailedLoadIntoAClosedPipe) {
     const auto missing_interpreter = [](Sandbox& s) {
         replace_data01(s, "#!/no/such/interpreter/anywhere\nexit 0\n");
     };
-    const Outcome lost_message{255, ""};
+    // Standard error is no closed pipe: the line that names the file stays.
+    const std::string not_a_format = "kaldover: data01.exe: Exec format error\n";
+    const std::string no_interpreter = "kaldover: data01.exe: No such file or directory\n";
     matrix::check_rows({
         {.name = "bad format (R6006) into a closed pipe: 255, the message lost",
          .prepare = mz_header,
-         .want = lost_message,
+         .want = {255, "", false, not_a_format},
          .output = OutputTo::closed_pipe},
         {.name = "a script whose interpreter is missing (R6005): 255, the message",
          .prepare = missing_interpreter,
-         .want = {255, "\r\nrun-time error R6005\r\n- not enough memory on exec\r\n"}},
+         .want = {255, "\r\nrun-time error R6005\r\n- not enough memory on exec\r\n", false,
+                  no_interpreter}},
         {.name = "the same into a closed pipe: 255, the message lost",
          .prepare = missing_interpreter,
-         .want = lost_message,
+         .want = {255, "", false, no_interpreter},
          .output = OutputTo::closed_pipe},
         {.name = "a program started into a closed pipe: SIGPIPE at its default",
          .prepare = [](Sandbox&) {},

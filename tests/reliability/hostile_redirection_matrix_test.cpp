@@ -55,14 +55,14 @@ TEST(FaultMatrix, ListingNameTakenByNoFile) {
         {.name = "a FIFO: File creation error at once; the launcher refuses it as its listing (75)",
          .prepare = with_state_file(
              [](Sandbox& s) { ASSERT_EQ(::mkfifo(s.at("temp").c_str(), 0666), 0); }),
-         .want = fatal("Path/File access error", creation_error)},
+         .want = fatal("Path/File access error", "temp: Is a FIFO", creation_error)},
         {.name = "a socket: File creation error; the launcher refuses it (75)",
          .prepare = with_state_file([](Sandbox& s) { make_socket(s.at("temp")); }),
-         .want = fatal("Path/File access error", creation_error)},
+         .want = fatal("Path/File access error", "temp: Is a socket", creation_error)},
         {.name = "a directory: File creation error; the launcher is refused it (75)",
          .prepare =
              with_state_file([](Sandbox& s) { std::filesystem::create_directory(s.at("temp")); }),
-         .want = fatal("Path/File access error", creation_error)},
+         .want = fatal("Path/File access error", "temp: Is a directory", creation_error)},
     };
     if (::geteuid() == 0) {
         rows.push_back(
@@ -71,7 +71,7 @@ TEST(FaultMatrix, ListingNameTakenByNoFile) {
              .prepare = with_state_file([](Sandbox& s) {
                  ASSERT_EQ(::mknod(s.at("temp").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
              }),
-             .want = fatal("Path/File access error", creation_error)});
+             .want = fatal("Path/File access error", "temp: Is a device", creation_error)});
     }
     matrix::check_rows(rows);
 }
@@ -84,7 +84,8 @@ TEST(FaultMatrix, ListingThatCannotBeWrittenWhole) {
     matrix::check_rows({
         {.name = "a listing cut at 256 bytes: emptied, the launcher reads it empty (62)",
          .prepare = with_state_file([](Sandbox&) {}),
-         .want = fatal("Input past end of file", "Insufficient disk space\r\n"),
+         .want = fatal("Input past end of file", "temp: Input past end of file",
+                       "Insufficient disk space\r\n"),
          .created = {"temp"},
          .also = [](const Sandbox& s) { EXPECT_EQ(std::filesystem::file_size(s.at("temp")), 0U); },
          .program = "/usr/bin/prlimit",
@@ -102,7 +103,7 @@ TEST(FaultMatrix, ReadOnlyListing) {
              s.write("temp", "stale\r\n");
              s.mode("temp", 0444);
          }),
-         .want = fatal("Input past end of file", creation_error)},
+         .want = fatal("Input past end of file", "temp: Input past end of file", creation_error)},
     };
     if (matrix::why_no_unprivileged_user().empty()) {
         rows.push_back({.name = "mode 0444, the user's own: File creation error, unchanged",
@@ -111,7 +112,8 @@ TEST(FaultMatrix, ReadOnlyListing) {
                             s.give_work_to_unprivileged_user();
                             s.mode("temp", 0444);
                         }),
-                        .want = fatal("Input past end of file", creation_error),
+                        .want = fatal("Input past end of file", "temp: Input past end of file",
+                                      creation_error),
                         .unprivileged = true});
     }
     matrix::check_rows(rows);
@@ -131,7 +133,7 @@ Row doscmd_row(const std::string& command, Outcome want, std::set<std::string> c
 }
 
 const Outcome quiet{0, ""};
-const Outcome refused{0, creation_error};
+const Outcome refused{1, "", false, creation_error};
 
 // A target is a DOS path: "/" separates components as "\" does, and a switch is
 // never taken from it; nothing but the file it names is created or changed.

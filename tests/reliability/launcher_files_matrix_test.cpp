@@ -25,7 +25,8 @@ TEST(FaultMatrix, DirectoryAndListing) {
         {.name = "directory not writable: the interpreter says it cannot create the listing, "
                  "the launcher then misses it (53); the state file is never reached",
          .prepare = [](Sandbox& s) { s.write("KALDOVER.SWP", code_1004); },
-         .want = fatal("File not found", "File creation error\r\n"),
+         .want =
+             fatal("File not found", "temp: No such file or directory", "File creation error\r\n"),
          .unprivileged = true},
         // A listing the user may rewrite but not delete: a root-owned "temp" open to
         // everyone in a directory the user may not change. The listing stays, as on
@@ -37,7 +38,7 @@ TEST(FaultMatrix, DirectoryAndListing) {
                  s.write("temp", "");
                  s.mode("temp", 0666);
              },
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", "temp: Permission denied"),
          .rewritten = {"temp"},
          .unprivileged = true},
     });
@@ -48,7 +49,7 @@ TEST(FaultMatrix, StateFile) {
         {.name = "a directory of that name: listed, then refused (75); the listing is "
                  "already deleted",
          .prepare = [](Sandbox& s) { std::filesystem::create_directory(s.at("KALDOVER.SWP")); },
-         .want = fatal("Path/File access error")},
+         .want = fatal("Path/File access error", "KALDOVER.SWP: Is a directory")},
         {.name = "a symbolic link: followed for reading, code 1004 starts data02.exe",
          .prepare =
              [](Sandbox& s) {
@@ -66,7 +67,7 @@ TEST(FaultMatrix, StateFile) {
                  std::filesystem::create_symlink(s.root() + "/home/outside.swp",
                                                  s.at("KALDOVER.SWP"));
              },
-         .want = fatal("Path/File access error")},
+         .want = fatal("Path/File access error", "KALDOVER.SWP: Is a symbolic link")},
         {.name = "0 bytes: code 0 starts data01.exe",
          .prepare = [](Sandbox& s) { s.write("KALDOVER.SWP", ""); },
          .want = started("data01.exe")},
@@ -121,11 +122,11 @@ TEST(FaultMatrix, StateFileRefusedToAnUnprivilegedUser) {
     matrix::check_rows({
         {.name = "unreadable (mode 0): every kind of access refused, 75",
          .prepare = owned_with_mode(0000),
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", "KALDOVER.SWP: Permission denied"),
          .unprivileged = true},
         {.name = "write-only (mode 0200): opened for writing, the read fails, 75",
          .prepare = owned_with_mode(0200),
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", "KALDOVER.SWP: Permission denied"),
          .unprivileged = true},
         {.name = "read-only (mode 0444): read normally, code 1004 starts data02.exe",
          .prepare = owned_with_mode(0444),

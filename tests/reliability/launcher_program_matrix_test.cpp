@@ -26,30 +26,35 @@ const std::string state_entry_and_summary =
     R"(printf 'KALDOVER SWP         2 01-01-80  12:00a\r\n        1 file(s)          2 bytes\r\n')";
 const std::string code_1004("\xEC\x03", 2);
 
+// A load that fails after the hand-over has no report; its message does not say
+// which file it was, the line on standard error does.
+const Outcome bad_format{255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n", false,
+                         "kaldover: data01.exe: Exec format error\n"};
+
 TEST(FaultMatrix, ProgramFile) {
     matrix::check_rows({
         {.name = "missing: 53",
          .prepare = [](Sandbox& s) { std::filesystem::remove(s.at("data01.exe")); },
-         .want = fatal("File not found")},
+         .want = fatal("File not found", "data01.exe: No such file or directory")},
         {.name = "shorter than 28 bytes (an executable 17-byte script): 53",
          .prepare = [](Sandbox& s) { replace_data01(s, "#!/bin/sh\nexit 0\n", 0755); },
-         .want = fatal("File not found")},
+         .want = fatal("File not found", "data01.exe: Too short for a program (under 28 bytes)")},
         {.name = "not executable (mode 0644): refused while the launcher is intact, 75",
          .prepare = [](Sandbox& s) { s.mode("data01.exe", 0644); },
-         .want = fatal("Path/File access error")},
+         .want = fatal("Path/File access error", "data01.exe: Permission denied")},
         {.name = "a directory: no program, 75",
          .prepare =
              [](Sandbox& s) {
                  std::filesystem::remove(s.at("data01.exe"));
                  std::filesystem::create_directory(s.at("data01.exe"));
              },
-         .want = fatal("Path/File access error")},
+         .want = fatal("Path/File access error", "data01.exe: Is a directory")},
         {.name = "an MZ header: the host cannot load it, bad format after the release (255)",
          .prepare = [](Sandbox& s) { replace_data01(s, "MZ" + std::string(62, '\0'), 0755); },
-         .want = {255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n"}},
+         .want = bad_format},
         {.name = "31 bytes of text, executable: no format the host loads, bad format (255)",
          .prepare = [](Sandbox& s) { replace_data01(s, "not a program at all, 28+ bytes", 0755); },
-         .want = {255, "\r\nrun-time error R6006\r\n- bad format on exec\r\n"}},
+         .want = bad_format},
         // A script is a program the host runs: it is started like any other.
         {.name = "a script: started, its exit status is the run's",
          .prepare =
@@ -77,11 +82,12 @@ TEST(FaultMatrix, ProgramInADirectoryThatIsNotSearchable) {
     matrix::check_rows({
         {.name = "kaldover: the listing cannot be made, 75",
          .prepare = not_searchable,
-         .want = fatal("Path/File access error", "File creation error\r\n"),
+         .want =
+             fatal("Path/File access error", "temp: Permission denied", "File creation error\r\n"),
          .unprivileged = true},
         {.name = "program start of data01.exe: 75",
          .prepare = not_searchable,
-         .want = fatal("Path/File access error"),
+         .want = fatal("Path/File access error", "data01.exe: Permission denied"),
          .unprivileged = true,
          .program = test_support::program_start_probe,
          .arguments = {"data01.exe"}},
@@ -92,22 +98,38 @@ TEST(FaultMatrix, Comspec) {
     matrix::check_rows({
         {.name = "a missing file: the interpreter cannot be started, 5",
          .prepare = [](Sandbox&) {},
-         .want = fatal("Illegal function call"),
+         .want = fatal("Illegal function call",
+                       "COMSPEC {tools}/no-such-interpreter: No such file or directory"),
          .environment = {"COMSPEC={tools}/no-such-interpreter"}},
+        {.name = "a DOS path that names nothing on C:: 5",
+         .prepare = [](Sandbox&) {},
+         .want = fatal("Illegal function call",
+                       "COMSPEC C:\\NOSUCH\\COMMAND.COM: No such file or directory"),
+         .environment = {"COMSPEC=C:\\NOSUCH\\COMMAND.COM"}},
+        // The system's \COMMAND.COM stands for the doscmd beside the launcher:
+        // a kaldover copied alone names the doscmd it looked for.
+        {.name = "no COMSPEC and no doscmd beside kaldover: 5",
+         .prepare =
+             [](Sandbox& s) {
+                 std::filesystem::copy_file(test_support::kaldover_program, s.tool("kaldover"));
+             },
+         .want = fatal("Illegal function call", "{tools}/doscmd: No such file or directory"),
+         .program = "/bin/sh",
+         .arguments = {"-c", "exec \"$HOME/../tools/kaldover\""}},
         {.name = "a directory: cannot be started, 5",
          .prepare = [](Sandbox& s) { std::filesystem::create_directory(s.tool("interpreter")); },
-         .want = fatal("Illegal function call"),
+         .want = fatal("Illegal function call", "COMSPEC {tools}/interpreter: Permission denied"),
          .environment = {"COMSPEC={tools}/interpreter"}},
         {.name = "a program that exits at once without a listing: 53",
          .prepare = [](Sandbox& s) { s.script("interpreter", "exit 0\n"); },
-         .want = fatal("File not found"),
+         .want = fatal("File not found", "temp: No such file or directory"),
          .environment = {"COMSPEC={tools}/interpreter"}},
         {.name = "a listing of four lines: 62, the listing stays as written",
          .prepare =
              [](Sandbox& s) {
                  s.script("interpreter", R"(printf 'one\r\ntwo\r\nthree\r\nfour\r\n' > temp)");
              },
-         .want = fatal("Input past end of file"),
+         .want = fatal("Input past end of file", "temp: Input past end of file"),
          .created = {"temp"},
          .environment = {"COMSPEC={tools}/interpreter"},
          .also =
@@ -119,7 +141,7 @@ TEST(FaultMatrix, Comspec) {
              [](Sandbox& s) {
                  s.script("interpreter", "head -c 100000000 /dev/zero | tr '\\0' x > temp\n");
              },
-         .want = fatal("Input past end of file"),
+         .want = fatal("Input past end of file", "temp: Input past end of file"),
          .created = {"temp"},
          .environment = {"COMSPEC={tools}/interpreter"}},
         {.name = "a 100 MB entry line before the state file's: read past, data02.exe",

@@ -31,14 +31,13 @@ std::vector<std::string> environment_with(const Sandbox& s, const std::string& d
 }
 
 // stars run by a shell, so that its standard input can be a real file: the
-// sandbox's tools/keys.txt. Only standard output is compared: without a display
-// the window library may say so on standard error, which is not the program's
-// own text.
+// sandbox's tools/keys.txt.
 test_support::RunResult run_with_input_file(const Sandbox& s, const std::string& display) {
     return test_support::run_program(
         {.argv = {"/bin/sh", "-c", "exec \"$0\" < \"$1\"", stars_program, s.tool("keys.txt")},
          .environment = environment_with(s, display),
-         .working_directory = s.work()});
+         .working_directory = s.work(),
+         .capture_errors = true});
 }
 
 void expect_nothing_created(const Sandbox& s,
@@ -46,7 +45,13 @@ void expect_nothing_created(const Sandbox& s,
     EXPECT_TRUE(matrix::snapshot(s.root()) == before) << "files changed or created";
 }
 
+// The report alone on standard output, as it always was; on standard error
+// one line that says why, and nothing of the window library's (SDL is not
+// started without a display, and tries X11 alone for DISPLAY alone, so the
+// Wayland library never complains that XDG_RUNTIME_DIR is not set).
 TEST(FaultMatrix, StarsWithoutDisplay) {
+    const std::string not_set =
+        "stars: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)\n";
     struct Case {
         const char* name;
         bool input_is_file;        // otherwise /dev/null
@@ -69,11 +74,22 @@ TEST(FaultMatrix, StarsWithoutDisplay) {
                                    .environment = c.callers_environment
                                                       ? stars_test::environment_without_display()
                                                       : s.environment(),
-                                   .working_directory = s.work()});
+                                   .working_directory = s.work(),
+                                   .capture_errors = true});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(matrix::masked(result.output), no_display_report);
+        EXPECT_EQ(result.errors, not_set);
         expect_nothing_created(s, before);
     }
+    // A display that no server holds: its name, and SDL's word after it.
+    Sandbox s;
+    std::ofstream(s.tool("keys.txt")) << "q";
+    const test_support::RunResult result = run_with_input_file(s, ":1999");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(matrix::masked(result.output), no_display_report);
+    EXPECT_EQ(result.errors.rfind("stars: no graphical display (cannot open DISPLAY=:1999", 0), 0U)
+        << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line: " << result.errors;
 }
 
 // A shell holds the program until the test has read the terminal's settings.
@@ -97,8 +113,15 @@ TEST(FaultMatrix, StarsWithoutDisplayOnTheConsole) {
         const termios before = stars->terminal_settings();
         stars->write("go\n");
         ASSERT_TRUE(stars->read_until("Hit any key to return to system", 15s)) << stars->output();
-        EXPECT_NE(stars->output().find("Illegal function call in module STARS    at address"),
-                  std::string::npos);
+        // The report, the line that says why, then the key wait.
+        const std::string shown = stars->output();
+        const std::size_t report =
+            shown.find("Illegal function call in module STARS    at address");
+        const std::size_t why = shown.find("stars: no graphical display");
+        ASSERT_NE(report, std::string::npos) << shown;
+        ASSERT_NE(why, std::string::npos) << shown;
+        EXPECT_LT(report, why);
+        EXPECT_LT(why, shown.find("Hit any key to return to system"));
         std::this_thread::sleep_for(400ms);
         stars->send_signal(SIGINT);
         EXPECT_FALSE(stars->wait_exit(200ms).has_value()) << "ended by SIGINT";

@@ -67,12 +67,41 @@ bool wait_child(pid_t pid, Clock::time_point deadline, int& status) {
     }
 }
 
+// Reads the pipes into their strings until each has ended or the deadline
+// has passed; a closed pipe's descriptor is -1 and is skipped.
+void read_pipes(int output_fd, std::string& output, int errors_fd, std::string& errors,
+                Clock::time_point deadline) {
+    pollfd fds[2] = {{output_fd, POLLIN, 0}, {errors_fd, POLLIN, 0}};
+    std::string* into[2] = {&output, &errors};
+    char buffer[4096];
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                fds[i].fd = -1;  // poll skips a negative descriptor
+                continue;
+            }
+            into[i]->append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+}
+
 }  // namespace
 
 RunResult run_program(const RunOptions& options) {
     int output_pipe[2] = {-1, -1};
     int input_pipe[2] = {-1, -1};
-    if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(input_pipe, O_CLOEXEC) != 0) {
+    int errors_pipe[2] = {-1, -1};
+    if (pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(input_pipe, O_CLOEXEC) != 0 ||
+        (options.capture_errors && pipe2(errors_pipe, O_CLOEXEC) != 0)) {
         throw std::runtime_error("pipe failed");
     }
     const pid_t pid = fork();
@@ -105,6 +134,9 @@ RunResult run_program(const RunOptions& options) {
                 close(STDOUT_FILENO);
                 break;
         }
+        if (options.capture_errors) {
+            dup2(errors_pipe[1], STDERR_FILENO);
+        }
         // Start the child with the default dispositions a shell gives it.
         (void)signal(SIGPIPE, SIG_DFL);
         exec_child(options.argv, options.environment);
@@ -123,24 +155,17 @@ RunResult run_program(const RunOptions& options) {
     }
     close(input_pipe[1]);
 
+    if (errors_pipe[1] >= 0) {
+        close(errors_pipe[1]);
+    }
+
     RunResult result;
     const auto deadline = Clock::now() + options.timeout;
-    if (output_pipe[0] >= 0) {
-        char buffer[4096];
-        while (true) {
-            pollfd fd{output_pipe[0], POLLIN, 0};
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
-                break;
-            }
-            const ssize_t got = read(output_pipe[0], buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            result.output.append(buffer, static_cast<std::size_t>(got));
+    read_pipes(output_pipe[0], result.output, errors_pipe[0], result.errors, deadline);
+    for (const int fd : {output_pipe[0], errors_pipe[0]}) {
+        if (fd >= 0) {
+            close(fd);
         }
-        close(output_pipe[0]);
     }
     int status = 0;
     result.timed_out = !wait_child(pid, deadline, status);

@@ -22,6 +22,7 @@ struct RunOptions {
     std::string working_directory;                        // the test's own when empty
     std::optional<std::string> input;                     // /dev/null when unset
     OutputTo output = OutputTo::pipe;
+    bool capture_errors = false;  // standard error into RunResult::errors, else the test's own
     std::chrono::milliseconds timeout{20000};
 };
 
@@ -30,6 +31,7 @@ struct RunResult {
     int signal = 0;
     bool timed_out = false;
     std::string output;
+    std::string errors;  // when captured
 };
 
 RunResult run_program(const RunOptions& options);

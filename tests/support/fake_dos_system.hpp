@@ -129,29 +129,29 @@ class FakeProcessControl final : public platform::dos::ProcessControl {
         return drive == 'C' ? current : std::nullopt;
     }
 
-    platform::dos::InterpreterRun run_interpreter(std::string_view interpreter_path,
-                                                  std::string_view argument_text) override {
+    common::Failure run_interpreter(std::string_view interpreter_path,
+                                    std::string_view argument_text) override {
         journal_.push_back("run " + std::string(interpreter_path) + " [" +
                            std::string(argument_text) + "]");
-        if (run_outcome == platform::dos::InterpreterRun::completed && listing) {
+        if (!run_failure && listing) {
             files_.files["TEMP"] = *listing;
         }
-        return run_outcome;
+        return run_failure;
     }
 
     Result<platform::dos::ExaminedProgram> examine_program(std::string_view program_path) override {
         journal_.push_back("examine " + std::string(program_path));
         if (!programs.contains(std::string(program_path))) {
-            return ErrorNumber::file_not_found;
+            return common::Error{ErrorNumber::file_not_found, "missing.exe",
+                                 "No such file or directory"};
         }
         return platform::dos::ExaminedProgram{std::string(program_path)};
     }
 
-    platform::dos::LoadFailure load_program(
-        const platform::dos::ExaminedProgram& program) override {
+    platform::dos::LoadFailed load_program(const platform::dos::ExaminedProgram& program) override {
         journal_.push_back("load " + program.host_path);
         if (load_failure) {
-            return *load_failure;
+            return {*load_failure, "load refused"};
         }
         throw ProgramLoaded{program.host_path};
     }
@@ -159,7 +159,7 @@ class FakeProcessControl final : public platform::dos::ProcessControl {
     std::vector<common::Text> environment_entries;
     std::optional<common::Text> current = "WORK";
     std::optional<std::string> listing;  // what the interpreter writes into TEMP
-    platform::dos::InterpreterRun run_outcome = platform::dos::InterpreterRun::completed;
+    common::Failure run_failure;         // the interpreter ran when none
     std::set<std::string> programs{"C:\\WORK\\DATA01.EXE", "C:\\WORK\\DATA02.EXE"};
     std::optional<platform::dos::LoadFailure> load_failure;
 

@@ -29,6 +29,10 @@ class FakeConsole final : public common::Console {
         output += bytes;
         journal_.push_back("write");
     }
+    void write_error(std::string_view bytes) override {
+        errors += bytes;
+        journal_.push_back("write error");
+    }
     bool is_console(common::StandardHandle handle) override {
         return handle == common::StandardHandle::input ? input_is_console : output_is_console;
     }
@@ -38,6 +42,7 @@ class FakeConsole final : public common::Console {
     }
 
     std::string output;
+    std::string errors;  // standard error
     bool input_is_console = false;
     bool output_is_console = false;
     std::chrono::milliseconds last_pause{0};

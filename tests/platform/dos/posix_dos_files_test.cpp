@@ -153,8 +153,9 @@ TEST(PosixDosFiles, DeleteRefusesAReadOnlyFile) {
         dir.write("temp", "stale");
         std::filesystem::permissions(dir / "temp", std::filesystem::perms(c.mode));
         platform::dos::PosixDosFiles files;
-        EXPECT_EQ(files.delete_file("temp."),
-                  c.removed ? std::nullopt : common::Failure(ErrorNumber::path_file_access_error))
+        const common::Failure failure = files.delete_file("temp.");
+        EXPECT_EQ(failure ? failure->number : ErrorNumber::none,
+                  c.removed ? ErrorNumber::none : ErrorNumber::path_file_access_error)
             << std::oct << c.mode;
         EXPECT_EQ(dir.has("temp"), !c.removed) << std::oct << c.mode;
     }
@@ -166,6 +167,57 @@ TEST(PosixDosFiles, DeleteRefusesAReadOnlyFile) {
     platform::dos::PosixDosFiles files;
     EXPECT_EQ(files.delete_file("temp."), std::nullopt);
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"target"}));
+}
+
+// What a failure says for the line on standard error: the entry's own host
+// name, the lower-case name a missing file would be made under, or the name as
+// written when it is no DOS name; and the host's reason, or none.
+TEST(PosixDosFiles, AFailureNamesTheFileAndTheHostsReason) {
+    TempDirectory dir;
+    const WorkingDirectory inside(dir.path());
+    std::filesystem::create_directory(dir / "Listing");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "KALDOVER.SWP");
+    dir.write("Short.Txt", "one line");
+    dir.write("LOCKED", "x");
+    std::filesystem::permissions(dir / "LOCKED", std::filesystem::perms(0444));
+    platform::dos::PosixDosFiles files;
+    const auto line_past_the_end = [&]() -> common::Error {
+        auto opened = files.open_for_line_input("short.txt");
+        EXPECT_TRUE(opened.ok());
+        EXPECT_TRUE(opened.value()->read_line(80).ok());
+        return opened.value()->read_line(80).failure();
+    };
+    struct Case {
+        const char* name;
+        common::Error got;
+        common::Error want;
+    };
+    const Case cases[] = {
+        {"missing",
+         files.open_for_line_input("TEMP.").failure(),
+         {ErrorNumber::file_not_found, "temp", "No such file or directory"}},
+        {"a directory",
+         files.open_for_line_input("listing").failure(),
+         {ErrorNumber::path_file_access_error, "Listing", "Is a directory"}},
+        {"no DOS name",
+         files.open_for_line_input("a*b").failure(),
+         {ErrorNumber::bad_file_name, "a*b", ""}},
+        {"a link to nothing",
+         files.open_for_random_access("kaldover.swp", 128).failure(),
+         {ErrorNumber::path_file_access_error, "KALDOVER.SWP", "Is a symbolic link"}},
+        {"past the end",
+         line_past_the_end(),
+         {ErrorNumber::input_past_end_of_file, "Short.Txt", ""}},
+        {"read-only",
+         *files.delete_file("locked"),
+         {ErrorNumber::path_file_access_error, "LOCKED",
+          "Read-only file (no write permission for its owner)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got.number, c.want.number) << c.name;
+        EXPECT_EQ(c.got.object, c.want.object) << c.name;
+        EXPECT_EQ(c.got.reason, c.want.reason) << c.name;
+    }
 }
 
 TEST(PosixDosFiles, FilesAreOpenedCloseOnExec) {

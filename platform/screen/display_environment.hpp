@@ -1,0 +1,35 @@
+// Where the window is to be shown, as the environment tells it, looked at
+// before SDL starts: without DISPLAY and WAYLAND_DISPLAY there is no display
+// to reach, and SDL is not started at all; with DISPLAY alone SDL is asked for
+// its X11 driver. Either way no driver of SDL tries a display that is not
+// there and has its say on standard error (the Wayland library's complaint
+// that XDG_RUNTIME_DIR is invalid among them). What the user asks for in
+// SDL_VIDEODRIVER always counts. Also the words of the line on standard error
+// when no window can be shown. Pure, apart from of_process().
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct DisplayEnvironment {
+    std::string display;          // DISPLAY
+    std::string wayland_display;  // WAYLAND_DISPLAY
+    std::string video_driver;     // SDL_VIDEODRIVER; empty ones count as unset
+
+    static DisplayEnvironment of_process();
+};
+
+// Why no window can be shown, when that is clear before SDL starts.
+std::optional<std::string> missing_display(const DisplayEnvironment& environment);
+
+// The video driver to ask SDL for; nothing for SDL's own choice.
+std::optional<std::string> driver_to_ask_for(const DisplayEnvironment& environment);
+
+// Why no window can be shown after SDL found no display, or only one that
+// shows nothing; `sdl_error` is SDL's own word for it, maybe empty.
+std::string unreachable_display(const DisplayEnvironment& environment, std::string_view sdl_error);
+
+}  // namespace platform
