@@ -7,6 +7,7 @@
 
 #include "platform/screen/palette.hpp"
 #include "platform/screen/sdl_keys.hpp"
+#include "platform/screen/window_probe.hpp"
 
 namespace platform {
 
@@ -267,6 +268,21 @@ void SdlWindow::present(const ScreenMemory& screen) {
     SDL_RenderPresent(renderer_);
     shown_version_ = screen.version();
     redraw_needed_ = false;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool graphical_display_usable() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool usable = driver != nullptr && shows_a_window(driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return usable;
 }
 
 }  // namespace platform
