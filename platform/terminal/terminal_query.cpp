@@ -43,7 +43,7 @@ std::optional<bool> mode_state(int state) {
     return std::nullopt;
 }
 
-void take_control_sequence(std::string_view parameters, std::string_view intermediates, char final,
+bool take_control_sequence(std::string_view parameters, std::string_view intermediates, char final,
                            TerminalReplies& replies) {
     const bool private_form = !parameters.empty() && parameters.front() == '?';
     if (private_form) {
@@ -58,16 +58,22 @@ void take_control_sequence(std::string_view parameters, std::string_view interme
                 replies.sixel = replies.sixel || n[i] == 4;
             }
         }
-    } else if (final == 't' && !private_form && n.size() >= 3 && n[0] == 4) {
+        return true;
+    }
+    if (final == 't' && !private_form && n.size() >= 3 && n[0] == 4) {
         replies.height_px = n[1];
         replies.width_px = n[2];
-    } else if (final == 'y' && private_form && intermediates == "$" && n.size() >= 2) {
+        return true;
+    }
+    if (final == 'y' && private_form && intermediates == "$" && n.size() >= 2) {
         if (n[0] == 25) {
             replies.cursor_shown = mode_state(n[1]);
         } else if (n[0] == 1049) {
             replies.alternate_screen = mode_state(n[1]);
         }
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -91,10 +97,11 @@ TerminalReplies parse_replies(std::string_view bytes) {
             while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2F) {
                 ++j;
             }
-            if (j < bytes.size() && bytes[j] >= 0x40 && bytes[j] <= 0x7E) {
+            if (j < bytes.size() && bytes[j] >= 0x40 && bytes[j] <= 0x7E &&
                 take_control_sequence(
                     bytes.substr(parameters_begin, intermediates_begin - parameters_begin),
-                    bytes.substr(intermediates_begin, j - intermediates_begin), bytes[j], replies);
+                    bytes.substr(intermediates_begin, j - intermediates_begin), bytes[j],
+                    replies)) {
                 i = j + 1;
                 continue;
             }
