@@ -27,6 +27,54 @@ std::uint32_t rgba_word(PaletteEntry entry) {
     return word;
 }
 
+// libchafa's sixel image defines all 16 colours of the palette ("#n;2;r;g;b")
+// before its pixels; a tile of the star field uses two of them. The others are
+// left out: they would be most of the bytes.
+std::string without_unused_colours(std::string_view sixel) {
+    std::string out;
+    out.reserve(sixel.size());
+    std::array<bool, 256> used{};
+    std::vector<std::pair<std::size_t, std::size_t>> definitions;  // where, how long
+    for (std::size_t i = 0; i < sixel.size(); ++i) {
+        if (sixel[i] != '#') {
+            continue;
+        }
+        std::size_t j = i + 1;
+        unsigned number = 0;
+        while (j < sixel.size() && sixel[j] >= '0' && sixel[j] <= '9') {
+            number = std::min(number * 10 + static_cast<unsigned>(sixel[j] - '0'), 255U);
+            ++j;
+        }
+        if (j < sixel.size() && sixel[j] == ';') {
+            std::size_t end = j;
+            while (end < sixel.size() &&
+                   (sixel[end] == ';' || (sixel[end] >= '0' && sixel[end] <= '9'))) {
+                ++end;
+            }
+            definitions.emplace_back(i, end - i);
+            i = end - 1;
+        } else {
+            used[number] = true;
+        }
+    }
+    std::size_t copied = 0;
+    for (const auto& [at, length] : definitions) {
+        out.append(sixel.substr(copied, at - copied));
+        std::size_t j = at + 1;
+        unsigned number = 0;
+        while (sixel[j] != ';') {
+            number = number * 10 + static_cast<unsigned>(sixel[j] - '0');
+            ++j;
+        }
+        if (used[std::min(number, 255U)]) {
+            out.append(sixel.substr(at, length));
+        }
+        copied = at + length;
+    }
+    out.append(sixel.substr(copied));
+    return out;
+}
+
 std::string cursor_to(int row, int column) {
     return "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
@@ -150,7 +198,11 @@ ChafaCanvas* PixelPicture::canvas_for(int columns) {
         chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px,
                                               layout_.cell_height_px);
         chafa_canvas_config_set_geometry(config, columns, layout_.band_rows);
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        // Sixel in the 16 colours of a VT340's registers: a palette of its own
+        // for each image would cost most of a core to work out.
+        chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
+                                                        ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                        : CHAFA_CANVAS_MODE_TRUECOLOR);
         chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
         chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
         canvas = chafa_canvas_new(config);
@@ -169,13 +221,17 @@ void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out
     std::string_view text(image->str, image->len);
     out += cursor_to(layout_.top + tile.row, layout_.left + tile.column);
     constexpr std::string_view kitty_start = "\x1B_Ga=T,";
-    if (protocol_ == PixelProtocol::kitty && text.starts_with(kitty_start)) {
+    if (protocol_ == PixelProtocol::sixel) {
+        out += without_unused_colours(text);
+    } else if (text.starts_with(kitty_start)) {
         // The tile's own image and placement, no answer, the cursor left alone.
         out += kitty_start;
         out += "i=" + std::to_string(number + 1) + ",p=1,q=2,C=1,";
         text.remove_prefix(kitty_start.size());
+        out += text;
+    } else {
+        out += text;
     }
-    out += text;
     g_string_free(image, TRUE);
 }
 

@@ -1,5 +1,6 @@
 // The screen as sixel and kitty images: only the tiles that changed are sent,
-// each where its cells are, a kitty tile always under its own image number.
+// each where its cells are, a sixel image with only the colours it uses, a
+// kitty tile always under its own image number.
 #include "platform/terminal/pixel_picture.hpp"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         screen[150 * 320 + 200] = 15;
         const std::string moved = picture.changes(screen, 320, false);
         EXPECT_EQ(count(moved, image), 2);
+        if (protocol == PixelProtocol::sixel) {
+            EXPECT_EQ(count(one_star, ";2;"), 2) << "colours defined beside black and white";
+            EXPECT_NE(one_star.find("#15;2;100;100;100"), std::string::npos) << one_star;
+        }
         if (protocol == PixelProtocol::kitty) {
             EXPECT_EQ(count(one_star, "i=1,p=1,q=2,C=1,"), 1);
             EXPECT_EQ(count(moved, "i=1,p=1,q=2,C=1,"), 1) << "the first tile's own number";
