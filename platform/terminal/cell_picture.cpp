@@ -96,8 +96,9 @@ std::vector<char32_t> CellPicture::cells_of(std::span<const std::uint8_t> indice
         for (const TextRun& run : runs) {
             for (int y = run.row * glyph_px; y < (run.row + 1) * glyph_px; ++y) {
                 auto* line = &lit[static_cast<std::size_t>(y) * width_px];
-                std::fill(line + run.column * glyph_px,
-                          line + (run.column + static_cast<int>(run.text.size())) * glyph_px, 0);
+                const auto first = static_cast<std::ptrdiff_t>(run.column) * glyph_px;
+                const auto past = first + static_cast<std::ptrdiff_t>(run.text.size()) * glyph_px;
+                std::fill(line + first, line + past, 0);
             }
         }
     }

@@ -123,11 +123,11 @@ void PixelPicture::map_source(int width_px) {
     source_x_.assign(static_cast<std::size_t>(area_width_px_), -1);
     source_y_.assign(static_cast<std::size_t>(area_height_px_), -1);
     for (int x = 0; x < picture_width; ++x) {
-        source_x_[static_cast<std::size_t>(layout_.offset_x_px + x)] =
+        source_x_[static_cast<std::size_t>(layout_.offset_x_px) + x] =
             static_cast<int>(static_cast<long long>(x) * width_px / picture_width);
     }
     for (int y = 0; y < picture_height; ++y) {
-        source_y_[static_cast<std::size_t>(layout_.offset_y_px + y)] =
+        source_y_[static_cast<std::size_t>(layout_.offset_y_px) + y] =
             static_cast<int>(static_cast<long long>(y) * ScreenMemory::height_px / picture_height);
     }
     for (Tile& tile : tiles_) {
@@ -158,7 +158,8 @@ bool PixelPicture::source_changed(const Tile& tile, std::span<const std::uint8_t
         return false;
     }
     const auto width = static_cast<std::size_t>(mapped_width_px_);
-    const auto length = static_cast<std::size_t>(tile.source_last_x - tile.source_first_x + 1);
+    const std::size_t length =
+        static_cast<std::size_t>(tile.source_last_x) - tile.source_first_x + 1;
     for (int y = tile.source_first_y; y <= tile.source_last_y; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * width + tile.source_first_x;
         if (std::memcmp(&indices[at], &previous_[at], length) != 0) {

@@ -48,8 +48,8 @@ const GlyphTable& glyph_table() {
 CellBits cell_bits(const LitGrid& lit, int width_px, int row, int column) {
     CellBits bits = 0;
     for (int y = 0; y < cell_px; ++y) {
-        const std::uint8_t* line =
-            &lit[static_cast<std::size_t>(row * cell_px + y) * width_px + column * cell_px];
+        const std::uint8_t* line = &lit[(static_cast<std::size_t>(row) * cell_px + y) * width_px +
+                                        static_cast<std::size_t>(column) * cell_px];
         for (int x = 0; x < cell_px; ++x) {
             bits = (bits << 1U) | (line[x] != 0 ? 1U : 0U);
         }

@@ -19,6 +19,7 @@ using platform::LitGrid;
 
 constexpr int screen_width = 320;
 constexpr int screen_height = 200;
+constexpr std::size_t screen_pixels = std::size_t{320} * 200;
 
 TEST(DotPooling, EverySinglePixelLightsExactlyTheDotsOverIt) {
     const struct {
@@ -31,7 +32,7 @@ TEST(DotPooling, EverySinglePixelLightsExactlyTheDotsOverIt) {
         for (const auto& pixel : pixels) {
             SCOPED_TRACE(std::to_string(grid.dots_wide) + " x " + std::to_string(grid.dots_high) +
                          ", pixel " + std::to_string(pixel.x) + "," + std::to_string(pixel.y));
-            LitGrid lit(screen_width * screen_height, 0);
+            LitGrid lit(screen_pixels, 0);
             lit[static_cast<std::size_t>(pixel.y) * screen_width + pixel.x] = 1;
             const LitGrid dots = platform::pool_dots(lit, screen_width, screen_height,
                                                      grid.dots_wide, grid.dots_high);
@@ -115,7 +116,7 @@ TEST(CellPicture, BrailleShowsEveryPatternOfDotsExactly) {
     // each pixel of a 512-pixel-wide picture is one dot.
     const CellLayout layout{0, 0, 256, 1};
     platform::CellPicture picture(layout);
-    std::vector<std::uint8_t> indices(512 * screen_height, 0);
+    std::vector<std::uint8_t> indices(std::size_t{512} * screen_height, 0);
     // Braille dots 1-8 by bit: (column, row) within the cell.
     const int dot_x[8] = {0, 0, 0, 1, 1, 1, 0, 1};
     const int dot_y[8] = {0, 1, 2, 0, 1, 2, 3, 3};
@@ -124,7 +125,8 @@ TEST(CellPicture, BrailleShowsEveryPatternOfDotsExactly) {
             if ((pattern & (1 << bit)) != 0) {
                 // Dot row y covers the pixel rows 50 y to 50 y + 49.
                 for (int y = dot_y[bit] * 50; y < dot_y[bit] * 50 + 50; ++y) {
-                    indices[static_cast<std::size_t>(y) * 512 + pattern * 2 + dot_x[bit]] = 15;
+                    indices[static_cast<std::size_t>(y) * 512 +
+                            static_cast<std::size_t>(pattern) * 2 + dot_x[bit]] = 15;
                 }
             }
         }

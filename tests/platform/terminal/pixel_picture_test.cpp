@@ -28,7 +28,7 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         SCOPED_TRACE(protocol == PixelProtocol::sixel ? "sixel" : "kitty");
         const std::string image = protocol == PixelProtocol::sixel ? "\x1BP" : "\x1B_Ga=T";
         platform::PixelPicture picture(*layout, protocol);
-        std::vector<std::uint8_t> screen(320 * 200, 0);
+        std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
 
         EXPECT_EQ(picture.changes(screen, 320, true), "") << "a black screen on a cleared one";
 

@@ -76,23 +76,23 @@ TEST(DisplayChoice, WindowThenTerminalThenNoneAndWhatForcingDoes) {
     struct Case {
         const char* name;
         std::optional<std::string_view> forced;
-        bool window_usable, output_is_terminal;
         DisplayKind kind;
+        bool window_usable, output_is_terminal;
         bool complains;
         bool window_asked;
     };
     const Case cases[] = {
-        {"a desktop", std::nullopt, true, true, DisplayKind::window, false, true},
-        {"SSH or a console", std::nullopt, false, true, DisplayKind::terminal, false, true},
-        {"a pipe under cron", std::nullopt, false, false, DisplayKind::none, false, true},
-        {"empty is unset", "", false, true, DisplayKind::terminal, false, true},
-        {"terminal forced on a desktop", "terminal", true, true, DisplayKind::terminal, false,
+        {"a desktop", std::nullopt, DisplayKind::window, true, true, false, true},
+        {"SSH or a console", std::nullopt, DisplayKind::terminal, false, true, false, true},
+        {"a pipe under cron", std::nullopt, DisplayKind::none, false, false, false, true},
+        {"empty is unset", "", DisplayKind::terminal, false, true, false, true},
+        {"terminal forced on a desktop", "terminal", DisplayKind::terminal, true, true, false,
          false},
-        {"terminal forced into a pipe", "terminal", true, false, DisplayKind::none, true, false},
-        {"window forced on a terminal without one", "window", false, true, DisplayKind::none, true,
+        {"terminal forced into a pipe", "terminal", DisplayKind::none, true, false, true, false},
+        {"window forced on a terminal without one", "window", DisplayKind::none, false, true, true,
          true},
-        {"window forced and there", "window", true, false, DisplayKind::window, false, true},
-        {"a value that names nothing", "sixel", true, true, DisplayKind::none, true, false},
+        {"window forced and there", "window", DisplayKind::window, true, false, false, true},
+        {"a value that names nothing", "sixel", DisplayKind::none, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
