@@ -50,6 +50,24 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
     return condition();
 }
 
+// Where `text` is on a screen captured from tmux: its row and its column in
+// characters (braille takes three bytes), from 0; -1, -1 when it is not there.
+std::pair<int, int> place_of(const std::string& screen, const std::string& text) {
+    std::istringstream lines(screen);
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+        const std::size_t at = line.find(text);
+        if (at != std::string::npos) {
+            int column = 0;
+            for (std::size_t i = 0; i < at; ++i) {
+                column += (static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U ? 1 : 0;
+            }
+            return {row, column};
+        }
+    }
+    return {-1, -1};
+}
+
 // A tmux server of the test's own, on a socket in its own directory, ended
 // with the test.
 class StarsInTmux : public ::testing::Test {
@@ -89,7 +107,7 @@ class StarsInTmux : public ::testing::Test {
     bool started_ = false;
 };
 
-TEST_F(StarsInTmux, PictureMovesKeysAreTakenAndQLeavesThePaneAsFound) {
+TEST_F(StarsInTmux, PictureMovesTakesKeysFollowsAResizeAndQLeavesThePaneAsFound) {
     start("sh -c \"" + without_display(stars_program) + "; echo EXIT=\\$?; sleep 60\"");
     ASSERT_TRUE(eventually([&] { return screen().find(caption) != std::string::npos; }))
         << "no caption in the pane:\n"
@@ -112,6 +130,15 @@ TEST_F(StarsInTmux, PictureMovesKeysAreTakenAndQLeavesThePaneAsFound) {
     EXPECT_EQ(screen(), stopped) << "stars still moving after 25 +";
     type("-");
     EXPECT_TRUE(eventually([&] { return screen() != stopped; }, 2s)) << "no star moved after -";
+
+    // Resized, the picture is laid out again: at 80 x 25 it takes 67 columns
+    // from column 6, the caption's text row 10 and column 10 (from 1) in row 9
+    // and column 21; at 120 x 40, 107 columns from column 6, row 15 and
+    // column 30.
+    EXPECT_EQ(place_of(screen(), caption), std::make_pair(9, 21)) << screen();
+    ASSERT_TRUE(tmux("resize-window -x 120 -y 40"));
+    EXPECT_TRUE(eventually([&] { return place_of(screen(), caption) == std::make_pair(15, 30); }))
+        << screen();
 
     type("q");
     ASSERT_TRUE(eventually([&] { return screen().find("EXIT=") != std::string::npos; }))
