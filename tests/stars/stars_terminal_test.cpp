@@ -220,6 +220,7 @@ TEST_F(StarsOnAPty, HangUpAndTerminateGiveTheTerminalBackExactly) {
         ASSERT_TRUE(stars->wait_exit(10s).has_value()) << "still running";
         EXPECT_EQ(stars->exit_signal(), signal_number);
         EXPECT_TRUE(given_back(*stars));
+        stars->read_for(200ms);  // what the terminal still holds
         const std::string last = stars->output().substr(drawn_bytes);
         EXPECT_TRUE(last.ends_with("\x1B[0m\x1B[2J\x1B[?25h\x1B[?1049l"))
             << "the screen and cursor not given back";
