@@ -227,6 +227,28 @@ TEST_F(StarsOnAPty, HangUpAndTerminateGiveTheTerminalBackExactly) {
     }
 }
 
+// A fatal error (here a divide fault from outside) gives the terminal back
+// before its report, so that the report and the closing key wait are on the
+// user's own screen; the terminal is as found after the key.
+TEST_F(StarsOnAPty, AFatalErrorGivesTheTerminalBackBeforeItsReport) {
+    auto stars = start();
+    ASSERT_TRUE(drawn(*stars)) << stars->output();
+    const std::size_t drawn_bytes = stars->output().size();
+    stars->send_signal(SIGFPE);
+    ASSERT_TRUE(stars->read_until("Hit any key to return to system", 10s)) << stars->output();
+    const std::string last = stars->output().substr(drawn_bytes);
+    const std::size_t left = last.find("\x1B[?1049l");
+    const std::size_t report = last.find("Division by zero in module STARS");
+    ASSERT_NE(report, std::string::npos) << last;
+    EXPECT_LT(left, report) << "the report went onto the picture";
+    std::this_thread::sleep_for(400ms);  // past the key wait's pause
+    stars->write("k");
+    const std::optional<int> status = stars->wait_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "still waiting for the key";
+    EXPECT_EQ(*status, 1);
+    EXPECT_TRUE(given_back(*stars));
+}
+
 // Breaks are ignored while the star field runs, so SIGINT and SIGQUIT from
 // outside change nothing. SIGTSTP gives the terminal back before the stop and
 // takes it again after (here the stop itself is dropped: a process group of a
