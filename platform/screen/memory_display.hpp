@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/screen/keyboard.hpp"
 #include "platform/screen/screen_memory.hpp"
@@ -15,8 +16,9 @@ namespace platform {
 class MemoryDisplay final : public common::DisplayModeControl {
   public:
     // With `display_present` false no mode can be set, as on a machine whose
-    // display does not offer them.
-    explicit MemoryDisplay(bool display_present = true) : display_present_(display_present) {}
+    // display does not offer them; `refusal_reason` then tells why.
+    explicit MemoryDisplay(bool display_present = true, std::string refusal_reason = {})
+        : display_present_(display_present), refusal_reason_(std::move(refusal_reason)) {}
 
     // The services of platform::Video.
     bool set_video_mode(common::VideoMode number);
@@ -42,10 +44,12 @@ class MemoryDisplay final : public common::DisplayModeControl {
     bool was_used() override { return used_; }
 
     ScreenMemory& screen() { return screen_; }
+    [[nodiscard]] const std::string& refusal_reason() const { return refusal_reason_; }
 
   private:
     ScreenMemory screen_;
     bool display_present_ = true;
+    std::string refusal_reason_;
     bool used_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/screen/display_environment.hpp"
 #include "platform/screen/palette.hpp"
 #include "platform/screen/sdl_keys.hpp"
+#include "platform/screen/window_probe.hpp"
 #include "platform/screen/x11_window.hpp"
 
 namespace platform {
@@ -53,6 +54,37 @@ bool shows_a_window(std::string_view driver) {
 
 }  // namespace
 
+namespace {
+
+// Starts SDL's video on the driver the environment names (none tried where no
+// display is named, so no driver has its say on standard error) and checks
+// that the driver shows windows. False, with the reason, otherwise.
+bool start_video(std::string& why_not) {
+    const DisplayEnvironment environment = DisplayEnvironment::of_process();
+    if (std::optional<std::string> missing = missing_display(environment)) {
+        why_not = std::move(*missing);
+        return false;
+    }
+    if (const std::optional<std::string> driver = driver_to_ask_for(environment)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver->c_str());
+    }
+    // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why_not = unreachable_display(environment, SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || !shows_a_window(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why_not = unreachable_display(environment, "");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindow> SdlWindow::open(std::string* why_not) {
     const auto refused = [why_not](std::string reason) {
         if (why_not != nullptr) {
@@ -60,26 +92,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string* why_not) {
         }
         return nullptr;
     };
-    const DisplayEnvironment environment = DisplayEnvironment::of_process();
-    if (std::optional<std::string> missing = missing_display(environment)) {
-        return refused(std::move(*missing));
+    if (std::string no_video; !start_video(no_video)) {
+        return refused(std::move(no_video));
     }
-    if (const std::optional<std::string> driver = driver_to_ask_for(environment)) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver->c_str());
-    }
-    // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The default framebuffer goes through software OpenGL at most of a core.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return refused(unreachable_display(environment, SDL_GetError()));
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || !shows_a_window(driver)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return refused(unreachable_display(environment, ""));
-    }
     SDL_Window* window =
         SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          initial_width_px, initial_height_px, SDL_WINDOW_RESIZABLE);
@@ -323,6 +341,18 @@ void SdlWindow::present(const ScreenMemory& screen) {
     SDL_RenderPresent(renderer_);
     shown_version_ = screen.version();
     redraw_needed_ = false;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool graphical_display_usable() {
+    if (std::string ignored; !start_video(ignored)) {
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
 }
 
 }  // namespace platform

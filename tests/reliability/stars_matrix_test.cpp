@@ -1,7 +1,9 @@
 // The star field's rows of the fault matrix: no display (standard input
-// /dev/null or a file, the caller's own environment, a pseudo-terminal as the
-// console), and in a private Xvfb server standard input a pipe or a file and
-// signals while it runs. The close button is a case of the window tests.
+// /dev/null or a file, the caller's own environment, a display forced that
+// cannot be had, the window forced on a pseudo-terminal as the console), and
+// in a private Xvfb server standard input a pipe or a file and signals while
+// it runs. The close button is a case of the window tests; the terminal
+// display has tests of its own (tests/stars/stars_terminal_test.cpp).
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -92,19 +94,57 @@ TEST(FaultMatrix, StarsWithoutDisplay) {
     EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line: " << result.errors;
 }
 
+// A display forced that cannot be had, or a value that names none, is the same
+// error 5, with one line on standard error after the report that says why.
+TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
+    const struct {
+        std::string value;
+        std::string complaint;
+        bool window_library_started;
+    } cases[] = {
+        {"window", "stars: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+         false},
+        {"terminal", "stars: STARS_DISPLAY=terminal, but standard output is not a terminal\n",
+         false},
+        {"tty", "stars: STARS_DISPLAY=tty is neither window nor terminal\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Sandbox s;
+        std::vector<std::string> environment = s.environment();
+        environment.push_back("STARS_DISPLAY=" + c.value);
+        // Standard error joins standard output. The window library, when it was
+        // started, may say more there before the program's own line.
+        const test_support::RunResult result =
+            test_support::run_program({.argv = {"/bin/sh", "-c", "exec \"$0\" 2>&1", stars_program},
+                                       .environment = environment,
+                                       .working_directory = s.work()});
+        EXPECT_EQ(result.exit_status, 1);
+        const std::string output = matrix::masked(result.output);
+        if (c.window_library_started) {
+            EXPECT_TRUE(output.ends_with(no_display_report + c.complaint)) << output;
+        } else {
+            EXPECT_EQ(output, no_display_report + c.complaint);
+        }
+    }
+}
+
 // A shell holds the program until the test has read the terminal's settings.
+// On a terminal the program would draw there: the window is forced.
 std::unique_ptr<test_support::PtySession> stars_on_console(const Sandbox& s,
                                                            const std::string& display) {
     std::vector<std::string> argv = {"/usr/bin/env", "-i", "-C", s.work()};
     for (const std::string& entry : environment_with(s, display)) {
         argv.push_back(entry);
     }
+    argv.push_back("STARS_DISPLAY=window");
     argv.insert(argv.end(), {"/bin/sh", "-c", "read go; exec \"$0\"", stars_program});
     return std::make_unique<test_support::PtySession>(argv);
 }
 
-// Without a display on the console, the report is followed by the closing key
-// wait; a key ends it, and so does SIGTERM, the terminal put back either way.
+// Without a display on the console (the window forced), the report is followed
+// by the closing key wait; a key ends it, and so does SIGTERM, the terminal put
+// back either way.
 TEST(FaultMatrix, StarsWithoutDisplayOnTheConsole) {
     for (const bool by_sigterm : {false, true}) {
         SCOPED_TRACE(by_sigterm ? "SIGTERM in the key wait" : "a key");

@@ -1,0 +1,83 @@
+#include "platform/terminal/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace platform {
+
+namespace {
+
+constexpr int unit_width_px = 320;
+constexpr int unit_height_px = 240;
+// A sixel image is drawn in bands of six pixel rows.
+constexpr int sixel_band_px = 6;
+
+int cells_for(int pixels, int cell_px) {
+    return (pixels + cell_px - 1) / cell_px;
+}
+
+}  // namespace
+
+std::optional<PixelLayout> lay_out_pixels(const TerminalSize& size) {
+    if (size.columns <= 0 || size.rows <= 1 || size.width_px <= 0 || size.height_px <= 0) {
+        return std::nullopt;
+    }
+    PixelLayout layout;
+    layout.cell_width_px = size.width_px / size.columns;
+    layout.cell_height_px = size.height_px / size.rows;
+    if (layout.cell_width_px <= 0 || layout.cell_height_px <= 0) {
+        return std::nullopt;
+    }
+    const int usable_width_px = size.columns * layout.cell_width_px;
+    const int usable_height_px = (size.rows - 1) * layout.cell_height_px;
+    // The rows of cells of an image come in groups as high as a whole number of
+    // sixel bands.
+    const int band_rows = sixel_band_px / std::gcd(sixel_band_px, layout.cell_height_px);
+    layout.scale = std::min(usable_width_px / unit_width_px, usable_height_px / unit_height_px);
+    for (; layout.scale >= 1; --layout.scale) {
+        layout.columns = cells_for(layout.picture_width_px(), layout.cell_width_px);
+        layout.rows =
+            cells_for(cells_for(layout.picture_height_px(), layout.cell_height_px), band_rows) *
+            band_rows;
+        if (layout.rows <= size.rows - 1) {
+            break;
+        }
+    }
+    if (layout.scale < 1) {
+        return std::nullopt;
+    }
+    layout.band_rows = band_rows;
+    layout.left = (size.columns - layout.columns) / 2;
+    layout.top = (size.rows - 1 - layout.rows) / 2;
+    layout.offset_x_px = (layout.columns * layout.cell_width_px - layout.picture_width_px()) / 2;
+    layout.offset_y_px = (layout.rows * layout.cell_height_px - layout.picture_height_px()) / 2;
+    return layout;
+}
+
+CellLayout lay_out_cells(const TerminalSize& size) {
+    const int columns = std::max(size.columns, 1);
+    const int rows = std::max(size.rows, 1);
+    // How much taller than wide a cell is.
+    double cell_shape = 2.0;
+    if (size.width_px > 0 && size.height_px > 0) {
+        cell_shape = (static_cast<double>(size.height_px) / rows) /
+                     (static_cast<double>(size.width_px) / columns);
+    }
+    // Width in cells of a 4:3 picture `rows` high: 4/3 of its height in units
+    // of a cell's width.
+    CellLayout layout;
+    layout.rows = rows;
+    layout.columns = static_cast<int>(std::lround(rows * cell_shape * 4.0 / 3.0));
+    if (layout.columns > columns) {
+        layout.columns = columns;
+        layout.rows = static_cast<int>(std::lround(columns * 3.0 / (4.0 * cell_shape)));
+    }
+    layout.columns = std::clamp(layout.columns, 1, columns);
+    layout.rows = std::clamp(layout.rows, 1, rows);
+    layout.left = (columns - layout.columns) / 2;
+    layout.top = (rows - layout.rows) / 2;
+    return layout;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// Where the 320 x 200 screen goes in a terminal of a given size. The screen is
+// shown at 4:3, as a monitor showed it, and centred.
+//
+// In pixels, it is the largest whole multiple of 320 x 240 that fits: the
+// columns of the screen are repeated a whole number of times and its rows
+// 1.2 times as often. Pictures start at a cell's corner, so the picture is
+// centred to the cell and its cells are centred in the terminal. A sixel image
+// is drawn in bands of six pixel rows, so its cells are a whole number of
+// them high (a band row per cell when cells are 6, 12 or 18 pixels high, six
+// rows of 13-pixel cells). The last row
+// of the terminal is never drawn on: a picture that reaches the bottom line
+// would scroll the screen.
+//
+// In text cells, each cell holds 2 x 4 braille dots, and the picture takes as
+// many cells as keep 4:3 with the cell's own shape (1:2 when the terminal does
+// not tell its pixel size).
+#pragma once
+
+#include <optional>
+
+namespace platform {
+
+struct TerminalSize {
+    int columns = 80;
+    int rows = 24;
+    int width_px = 0;  // 0 when the terminal does not tell
+    int height_px = 0;
+};
+
+struct PixelLayout {
+    int scale = 1;  // the picture is 320 * scale x 240 * scale pixels
+    int cell_width_px = 0;
+    int cell_height_px = 0;
+    // The cells that hold the picture, from 0; the picture lies centred in
+    // them, `offset_*_px` from their corner.
+    int left = 0;
+    int top = 0;
+    int columns = 0;
+    int rows = 0;
+    int offset_x_px = 0;
+    int offset_y_px = 0;
+    // Images are this many rows of cells high: the fewest whose pixels are a
+    // whole number of six-pixel sixel bands. `rows` is a multiple of it.
+    int band_rows = 1;
+
+    [[nodiscard]] int picture_width_px() const { return 320 * scale; }
+    [[nodiscard]] int picture_height_px() const { return 240 * scale; }
+};
+
+struct CellLayout {
+    static constexpr int dots_per_column = 2;
+    static constexpr int dots_per_row = 4;
+
+    // The cells of the picture, from 0.
+    int left = 0;
+    int top = 0;
+    int columns = 1;
+    int rows = 1;
+
+    [[nodiscard]] int dots_wide() const { return columns * dots_per_column; }
+    [[nodiscard]] int dots_high() const { return rows * dots_per_row; }
+};
+
+// Nothing when the terminal's pixel size is unknown or even the single size
+// does not fit.
+std::optional<PixelLayout> lay_out_pixels(const TerminalSize& size);
+
+CellLayout lay_out_cells(const TerminalSize& size);
+
+}  // namespace platform

@@ -1,0 +1,261 @@
+#include "platform/terminal/pixel_picture.hpp"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/screen/palette.hpp"
+#include "platform/screen/screen_memory.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t opaque_black = 0xFF000000U;  // RGBA bytes read as a little-endian word
+
+std::uint32_t rgba_word(PaletteEntry entry) {
+    const std::uint32_t argb = argb_of(entry);
+    const std::uint32_t red = (argb >> 16U) & 0xFFU;
+    const std::uint32_t green = (argb >> 8U) & 0xFFU;
+    const std::uint32_t blue = argb & 0xFFU;
+    std::uint32_t word = 0;
+    const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(red),
+                                            static_cast<std::uint8_t>(green),
+                                            static_cast<std::uint8_t>(blue), 0xFF};
+    std::memcpy(&word, bytes.data(), sizeof word);
+    return word;
+}
+
+// libchafa's sixel image defines all 16 colours of the palette ("#n;2;r;g;b")
+// before its pixels; a tile of the star field uses two of them. The others are
+// left out: they would be most of the bytes.
+std::string without_unused_colours(std::string_view sixel) {
+    std::string out;
+    out.reserve(sixel.size());
+    std::array<bool, 256> used{};
+    std::vector<std::pair<std::size_t, std::size_t>> definitions;  // where, how long
+    for (std::size_t i = 0; i < sixel.size(); ++i) {
+        if (sixel[i] != '#') {
+            continue;
+        }
+        std::size_t j = i + 1;
+        unsigned number = 0;
+        while (j < sixel.size() && sixel[j] >= '0' && sixel[j] <= '9') {
+            number = std::min(number * 10 + static_cast<unsigned>(sixel[j] - '0'), 255U);
+            ++j;
+        }
+        if (j < sixel.size() && sixel[j] == ';') {
+            std::size_t end = j;
+            while (end < sixel.size() &&
+                   (sixel[end] == ';' || (sixel[end] >= '0' && sixel[end] <= '9'))) {
+                ++end;
+            }
+            definitions.emplace_back(i, end - i);
+            i = end - 1;
+        } else {
+            used[number] = true;
+        }
+    }
+    std::size_t copied = 0;
+    for (const auto& [at, length] : definitions) {
+        out.append(sixel.substr(copied, at - copied));
+        std::size_t j = at + 1;
+        unsigned number = 0;
+        while (sixel[j] != ';') {
+            number = number * 10 + static_cast<unsigned>(sixel[j] - '0');
+            ++j;
+        }
+        if (used[std::min(number, 255U)]) {
+            out.append(sixel.substr(at, length));
+        }
+        copied = at + length;
+    }
+    out.append(sixel.substr(copied));
+    return out;
+}
+
+std::string cursor_to(int row, int column) {
+    return "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
+    : layout_(layout), protocol_(protocol) {
+    chafa_set_n_threads(1);  // small tiles: threads cost more than they give
+    area_width_px_ = layout.columns * layout.cell_width_px;
+    area_height_px_ = layout.rows * layout.cell_height_px;
+    rgba_.assign(static_cast<std::size_t>(area_width_px_) * area_height_px_ * 4, 0);
+    for (const PaletteEntry& entry : default_palette()) {
+        colours_.push_back(rgba_word(entry));
+    }
+    for (int row = 0; row < layout.rows; row += layout.band_rows) {
+        for (int column = 0; column < layout.columns; column += tile_columns) {
+            Tile tile;
+            tile.column = column;
+            tile.row = row;
+            tile.columns = std::min(tile_columns, layout.columns - column);
+            tile.first_x_px = column * layout.cell_width_px;
+            tile.first_y_px = row * layout.cell_height_px;
+            tile.width_px = tile.columns * layout.cell_width_px;
+            tile.height_px = layout.band_rows * layout.cell_height_px;
+            tiles_.push_back(tile);
+        }
+    }
+    term_info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+}
+
+PixelPicture::~PixelPicture() {
+    if (full_canvas_ != nullptr) {
+        chafa_canvas_unref(full_canvas_);
+    }
+    if (last_canvas_ != nullptr) {
+        chafa_canvas_unref(last_canvas_);
+    }
+    chafa_term_info_unref(term_info_);
+}
+
+void PixelPicture::map_source(int width_px) {
+    mapped_width_px_ = width_px;
+    const int picture_width = layout_.picture_width_px();
+    const int picture_height = layout_.picture_height_px();
+    source_x_.assign(static_cast<std::size_t>(area_width_px_), -1);
+    source_y_.assign(static_cast<std::size_t>(area_height_px_), -1);
+    for (int x = 0; x < picture_width; ++x) {
+        source_x_[static_cast<std::size_t>(layout_.offset_x_px) + x] =
+            static_cast<int>(static_cast<long long>(x) * width_px / picture_width);
+    }
+    for (int y = 0; y < picture_height; ++y) {
+        source_y_[static_cast<std::size_t>(layout_.offset_y_px) + y] =
+            static_cast<int>(static_cast<long long>(y) * ScreenMemory::height_px / picture_height);
+    }
+    for (Tile& tile : tiles_) {
+        tile.source_first_x = tile.source_last_x = -1;
+        tile.source_first_y = tile.source_last_y = -1;
+        for (int x = tile.first_x_px; x < tile.first_x_px + tile.width_px; ++x) {
+            const int sx = source_x_[static_cast<std::size_t>(x)];
+            if (sx >= 0) {
+                tile.source_first_x = tile.source_first_x < 0 ? sx : tile.source_first_x;
+                tile.source_last_x = sx;
+            }
+        }
+        for (int y = tile.first_y_px; y < tile.first_y_px + tile.height_px; ++y) {
+            const int sy = source_y_[static_cast<std::size_t>(y)];
+            if (sy >= 0) {
+                tile.source_first_y = tile.source_first_y < 0 ? sy : tile.source_first_y;
+                tile.source_last_y = sy;
+            }
+        }
+        if (tile.source_first_y < 0) {
+            tile.source_first_x = -1;
+        }
+    }
+}
+
+bool PixelPicture::source_changed(const Tile& tile, std::span<const std::uint8_t> indices) const {
+    if (tile.source_first_x < 0) {
+        return false;
+    }
+    const auto width = static_cast<std::size_t>(mapped_width_px_);
+    const std::size_t length =
+        static_cast<std::size_t>(tile.source_last_x) - tile.source_first_x + 1;
+    for (int y = tile.source_first_y; y <= tile.source_last_y; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width + tile.source_first_x;
+        if (std::memcmp(&indices[at], &previous_[at], length) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices) {
+    bool any_colour = false;
+    const auto width = static_cast<std::size_t>(mapped_width_px_);
+    for (int y = tile.first_y_px; y < tile.first_y_px + tile.height_px; ++y) {
+        const int sy = source_y_[static_cast<std::size_t>(y)];
+        auto* out = reinterpret_cast<std::uint32_t*>(
+            &rgba_[(static_cast<std::size_t>(y) * area_width_px_ + tile.first_x_px) * 4]);
+        for (int x = tile.first_x_px; x < tile.first_x_px + tile.width_px; ++x, ++out) {
+            const int sx = source_x_[static_cast<std::size_t>(x)];
+            std::uint32_t colour = opaque_black;
+            if (sx >= 0 && sy >= 0) {
+                colour = colours_[indices[static_cast<std::size_t>(sy) * width + sx]];
+            }
+            any_colour = any_colour || colour != opaque_black;
+            std::memcpy(out, &colour, sizeof colour);
+        }
+    }
+    return any_colour;
+}
+
+ChafaCanvas* PixelPicture::canvas_for(int columns) {
+    ChafaCanvas*& canvas = columns == tile_columns ? full_canvas_ : last_canvas_;
+    if (canvas == nullptr) {
+        ChafaCanvasConfig* config = chafa_canvas_config_new();
+        chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::sixel
+                                                       ? CHAFA_PIXEL_MODE_SIXELS
+                                                       : CHAFA_PIXEL_MODE_KITTY);
+        chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px,
+                                              layout_.cell_height_px);
+        chafa_canvas_config_set_geometry(config, columns, layout_.band_rows);
+        // Sixel in the 16 colours of a VT340's registers: a palette of its own
+        // for each image would cost most of a core to work out.
+        chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
+                                                        ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                        : CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+        canvas = chafa_canvas_new(config);
+        chafa_canvas_config_unref(config);
+    }
+    return canvas;
+}
+
+void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
+    ChafaCanvas* canvas = canvas_for(tile.columns);
+    const std::uint8_t* corner =
+        &rgba_[(static_cast<std::size_t>(tile.first_y_px) * area_width_px_ + tile.first_x_px) * 4];
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, corner, tile.width_px,
+                                 tile.height_px, area_width_px_ * 4);
+    GString* image = chafa_canvas_print(canvas, term_info_);
+    std::string_view text(image->str, image->len);
+    out += cursor_to(layout_.top + tile.row, layout_.left + tile.column);
+    constexpr std::string_view kitty_start = "\x1B_Ga=T,";
+    if (protocol_ == PixelProtocol::sixel) {
+        out += without_unused_colours(text);
+    } else if (text.starts_with(kitty_start)) {
+        // The tile's own image and placement, no answer, the cursor left alone.
+        out += kitty_start;
+        out += "i=" + std::to_string(number + 1) + ",p=1,q=2,C=1,";
+        text.remove_prefix(kitty_start.size());
+        out += text;
+    } else {
+        out += text;
+    }
+    g_string_free(image, TRUE);
+}
+
+std::string PixelPicture::changes(std::span<const std::uint8_t> indices, int width_px,
+                                  bool cleared) {
+    const bool everything = cleared || width_px != mapped_width_px_ || previous_.empty();
+    if (width_px != mapped_width_px_) {
+        map_source(width_px);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        const Tile& tile = tiles_[i];
+        if (!everything && !source_changed(tile, indices)) {
+            continue;
+        }
+        const bool coloured = paint(tile, indices);
+        // The cleared terminal already shows a black tile.
+        if (coloured || !cleared) {
+            encode(tile, i, out);
+        }
+    }
+    previous_.assign(indices.begin(), indices.end());
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// The screen as pixel graphics, sixel or kitty images encoded by libchafa, at
+// the layout's whole multiple (layout.hpp). The picture is cut into tiles of
+// a band of cell rows each (as high as whole sixel bands), and only the tiles whose part of the
+// screen changed are sent again; after the terminal was cleared, only those that are not black. A
+// kitty tile keeps its own image number, so that a tile sent again takes the place of its former
+// image instead of piling up in the terminal.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/layout.hpp"
+
+struct ChafaCanvas;    // libchafa's, kept out of the headers
+struct ChafaTermInfo;  // likewise
+
+namespace platform {
+
+enum class PixelProtocol { sixel, kitty };
+
+class PixelPicture {
+  public:
+    // Tiles are this many cells wide: each image costs its header and palette,
+    // and a wider tile more pixels sent again for one star.
+    static constexpr int tile_columns = 8;
+
+    PixelPicture(const PixelLayout& layout, PixelProtocol protocol);
+    ~PixelPicture();
+    PixelPicture(const PixelPicture&) = delete;
+    PixelPicture& operator=(const PixelPicture&) = delete;
+
+    [[nodiscard]] const PixelLayout& layout() const { return layout_; }
+
+    // The bytes that bring the terminal to the picture of `width_px` x 200
+    // palette indices. `cleared`: the terminal shows nothing but black.
+    std::string changes(std::span<const std::uint8_t> indices, int width_px, bool cleared);
+
+  private:
+    struct Tile {
+        int column = 0;  // of the layout's cells, from 0
+        int row = 0;
+        int columns = 0;
+        int first_x_px = 0;  // in the picture area, from its corner
+        int first_y_px = 0;
+        int width_px = 0;
+        int height_px = 0;
+        // The screen's pixels that it shows, ends included; none when
+        // source_first_x is -1 (a tile of the margin only).
+        int source_first_x = -1;
+        int source_last_x = -1;
+        int source_first_y = -1;
+        int source_last_y = -1;
+    };
+
+    void map_source(int width_px);
+    [[nodiscard]] bool source_changed(const Tile& tile,
+                                      std::span<const std::uint8_t> indices) const;
+    // Paints the tile's pixels; false when all of them are black.
+    bool paint(const Tile& tile, std::span<const std::uint8_t> indices);
+    void encode(const Tile& tile, std::size_t number, std::string& out);
+    ChafaCanvas* canvas_for(int columns);
+
+    PixelLayout layout_;
+    PixelProtocol protocol_;
+    int area_width_px_ = 0;
+    int area_height_px_ = 0;
+    std::vector<Tile> tiles_;
+    std::vector<std::uint8_t> rgba_;      // the whole area
+    std::vector<std::uint32_t> colours_;  // the palette as RGBA bytes in memory order
+    // For each pixel column and row of the area the screen's column and row,
+    // -1 in the margins; for the source width they were made for.
+    int mapped_width_px_ = 0;
+    std::vector<int> source_x_;
+    std::vector<int> source_y_;
+    std::vector<std::uint8_t> previous_;  // the indices of the picture shown
+    ChafaCanvas* full_canvas_ = nullptr;  // for tiles of tile_columns cells
+    ChafaCanvas* last_canvas_ = nullptr;  // for the narrower tile at the right
+    ChafaTermInfo* term_info_ = nullptr;
+};
+
+}  // namespace platform

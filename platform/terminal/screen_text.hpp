@@ -1,0 +1,26 @@
+// The characters on a graphics screen, found again in its pixels. The screen's
+// text is drawn in 8 x 8 cells of our own glyphs; where a terminal's text cells
+// are too coarse to show a glyph's pixels, the character itself is shown
+// instead, so that the caption stays readable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/dot_pooling.hpp"
+
+namespace platform {
+
+struct TextRun {
+    int row = 0;  // of the screen's 8 x 8 cells, from 0
+    int column = 0;
+    std::string text;
+};
+
+// The runs of neighbouring cells in a row that each show the glyph of a
+// printable character other than the blank. A cell with up to two pixels
+// changed still shows its glyph when the glyph has many pixels: a star that
+// crosses the caption between its redraws does not turn a letter into dots.
+std::vector<TextRun> find_text(const LitGrid& lit, int width_px, int height_px);
+
+}  // namespace platform

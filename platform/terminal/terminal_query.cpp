@@ -1,0 +1,159 @@
+#include "platform/terminal/terminal_query.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <span>
+#include <vector>
+
+#include "platform/posix_io.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr char escape = '\x1B';
+
+std::vector<int> numbers_of(std::string_view text) {
+    std::vector<int> numbers;
+    int value = 0;
+    bool any = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = std::min(value * 10 + (c - '0'), 100000);
+            any = true;
+        } else if (c == ';') {
+            numbers.push_back(any ? value : 0);
+            value = 0;
+            any = false;
+        }
+    }
+    numbers.push_back(any ? value : 0);
+    return numbers;
+}
+
+// A DECRQM answer's state: 1 and 3 set, 2 and 4 reset, 0 unknown.
+std::optional<bool> mode_state(int state) {
+    if (state == 1 || state == 3) {
+        return true;
+    }
+    if (state == 2 || state == 4) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+bool take_control_sequence(std::string_view parameters, std::string_view intermediates, char final,
+                           TerminalReplies& replies) {
+    const bool private_form = !parameters.empty() && parameters.front() == '?';
+    if (private_form) {
+        parameters.remove_prefix(1);
+    }
+    const std::vector<int> n = numbers_of(parameters);
+    if (final == 'c' && private_form && intermediates.empty()) {
+        replies.answered = true;
+        // From the VT220 on (class 62 and up) the attributes follow the class.
+        if (n.front() >= 62) {
+            for (std::size_t i = 1; i < n.size(); ++i) {
+                replies.sixel = replies.sixel || n[i] == 4;
+            }
+        }
+        return true;
+    }
+    if (final == 't' && !private_form && n.size() >= 3 && n[0] == 4) {
+        replies.height_px = n[1];
+        replies.width_px = n[2];
+        return true;
+    }
+    if (final == 'y' && private_form && intermediates == "$" && n.size() >= 2) {
+        if (n[0] == 25) {
+            replies.cursor_shown = mode_state(n[1]);
+        } else if (n[0] == 1049) {
+            replies.alternate_screen = mode_state(n[1]);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TerminalReplies parse_replies(std::string_view bytes) {
+    TerminalReplies replies;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != escape || i + 1 >= bytes.size()) {
+            replies.other.push_back(bytes[i++]);
+            continue;
+        }
+        const char kind = bytes[i + 1];
+        if (kind == '[') {
+            std::size_t j = i + 2;
+            const std::size_t parameters_begin = j;
+            while (j < bytes.size() && bytes[j] >= 0x30 && bytes[j] <= 0x3F) {
+                ++j;
+            }
+            const std::size_t intermediates_begin = j;
+            while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2F) {
+                ++j;
+            }
+            if (j < bytes.size() && bytes[j] >= 0x40 && bytes[j] <= 0x7E &&
+                take_control_sequence(
+                    bytes.substr(parameters_begin, intermediates_begin - parameters_begin),
+                    bytes.substr(intermediates_begin, j - intermediates_begin), bytes[j],
+                    replies)) {
+                i = j + 1;
+                continue;
+            }
+        } else if (kind == '_') {
+            const std::size_t end = bytes.find("\x1B\\", i + 2);
+            if (end != std::string_view::npos) {
+                const std::string_view body = bytes.substr(i + 2, end - i - 2);
+                if (body.starts_with("Gi=31") && body.find(";OK") != std::string_view::npos) {
+                    replies.kitty = true;
+                }
+                i = end + 2;
+                continue;
+            }
+        }
+        // Not an answer: a key typed meanwhile (Escape, or a key's sequence).
+        replies.other.push_back(bytes[i++]);
+    }
+    return replies;
+}
+
+TerminalReplies ask_terminal(int output_fd, int input_fd, std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    if (write_all(output_fd, terminal_queries) != 0 || input_fd < 0) {
+        return {};
+    }
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::string received;
+    TerminalReplies replies;
+    while (!replies.answered) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd input{input_fd, POLLIN, 0};
+        const int ready = poll(&input, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            break;
+        }
+        std::array<char, 512> buffer{};
+        const ReadOutcome got = read_some(input_fd, std::span(buffer));
+        if (got.bytes == 0) {
+            break;
+        }
+        received.append(buffer.data(), got.bytes);
+        replies = parse_replies(received);
+    }
+    return replies;
+}
+
+}  // namespace platform

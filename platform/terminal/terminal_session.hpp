@@ -1,0 +1,72 @@
+// The terminal taken over for the picture, and given back exactly as it was
+// found: its settings (termios), the alternate screen, the cursor and any
+// graphics left on it. Taken: raw mode (no echo, no line editing, no signal
+// keys, so Ctrl-C is the key 3), the alternate screen, the cursor hidden,
+// white on black. The terminal is given back
+//   - when the run ends or reports (platform/terminal/terminal_hand_back.hpp),
+//   - on SIGTERM and SIGHUP (the link dropped), after which the process dies
+//     of the same signal,
+//   - on SIGTSTP, after which the process stops; on SIGCONT it is taken again
+//     and the picture drawn anew.
+// SIGINT and SIGQUIT are breaks, which the run ignores while it runs: they
+// change nothing. SIGWINCH is noted, for the picture to be laid out again.
+// Only one session can live at a time: the signal handlers reach it through
+// plain globals.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/layout.hpp"
+#include "platform/terminal/terminal_query.hpp"
+
+namespace platform {
+
+class TerminalSession {
+  public:
+    // Nothing when `output_fd` is not a terminal, or its settings cannot be
+    // read or set. Asks the terminal what it can do (terminal_query.hpp) with
+    // its input: standard input when that is the same terminal, otherwise
+    // the terminal opened again by name.
+    static std::unique_ptr<TerminalSession> take(int output_fd);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    [[nodiscard]] const TerminalReplies& replies() const { return replies_; }
+    // Where the keys come from; -1 when the terminal cannot be read.
+    [[nodiscard]] int input_fd() const { return input_fd_; }
+
+    // Kitty images are deleted when the terminal is given back.
+    void uses_kitty_images();
+
+    // The size now: columns and rows, and the pixels from the system or, when
+    // it does not tell them, from the terminal's answer at start.
+    [[nodiscard]] TerminalSize size() const;
+
+    // Writes `bytes` whole, the signals that give the terminal back held
+    // meanwhile, so that their sequences never land inside an image.
+    void write(std::string_view bytes) const;
+
+    // Whether SIGWINCH, or SIGCONT, came since the last look.
+    static bool take_resized();
+    static bool take_continued();
+
+    // Puts everything back; nothing more is drawn after it.
+    void give_back();
+    [[nodiscard]] bool given_back() const { return given_back_; }
+
+  private:
+    TerminalSession(int output_fd, int input_fd, bool input_opened);
+
+    int output_fd_ = -1;
+    int input_fd_ = -1;
+    bool input_opened_ = false;
+    bool given_back_ = false;
+    TerminalReplies replies_;
+    int cell_width_px_ = 0;  // from the size at start
+    int cell_height_px_ = 0;
+};
+
+}  // namespace platform

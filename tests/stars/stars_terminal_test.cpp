@@ -1,0 +1,395 @@
+// The real `stars` drawing in a terminal: in a tmux pane (text cells, the
+// keys, job control), in an xterm started as a VT340 under Xvfb (sixel
+// images), and on a bare pseudo-terminal (the signals that give the terminal
+// back). With neither display the run is error 5, a row of the fault matrix.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "child_process.hpp"
+#include "platform/screen/glyphs.hpp"
+#include "platform/terminal/layout.hpp"
+#include "temp_directory.hpp"
+#include "xvfb_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string stars_program = STARS_PROGRAM;
+const std::string caption = "VOKATRUL!";
+
+// The program's own environment without a graphical display, so that the
+// terminal is chosen.
+std::string without_display(const std::string& command) {
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + command;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether `condition` holds within `timeout`, looked at every 50 ms.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+// Where `text` is on a screen captured from tmux: its row and its column in
+// characters (braille takes three bytes), from 0; -1, -1 when it is not there.
+std::pair<int, int> place_of(const std::string& screen, const std::string& text) {
+    std::istringstream lines(screen);
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+        const std::size_t at = line.find(text);
+        if (at != std::string::npos) {
+            int column = 0;
+            for (std::size_t i = 0; i < at; ++i) {
+                column += (static_cast<unsigned char>(line[i]) & 0xC0U) != 0x80U ? 1 : 0;
+            }
+            return {row, column};
+        }
+    }
+    return {-1, -1};
+}
+
+// A tmux server of the test's own, on a socket in its own directory, ended
+// with the test.
+class StarsInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!stars_test::on_path("tmux")) {
+            GTEST_SKIP() << "the tmux tests need tmux (scripts/setup-debian installs it)";
+        }
+    }
+    void TearDown() override {
+        if (started_) {
+            (void)tmux("kill-server");
+        }
+    }
+
+    std::optional<std::string> tmux(const std::string& arguments) {
+        return stars_test::shell_output("tmux -S " + directory_ / "socket" + " " + arguments,
+                                        stars_test::environment_without_display(), 10s);
+    }
+    // An 80 x 25 pane running `command` through the shell.
+    void start(const std::string& command) {
+        started_ = true;
+        ASSERT_TRUE(tmux("-f /dev/null new-session -d -x 80 -y 25 '" + command + "'"));
+    }
+    std::string screen() { return tmux("capture-pane -p").value_or(""); }
+    std::string pane(const std::string& format) {
+        std::string value = tmux("display-message -p '" + format + "'").value_or("");
+        return value.substr(0, value.find('\n'));
+    }
+    void type(const std::string& keys) { ASSERT_TRUE(tmux("send-keys -l -- '" + keys + "'")); }
+    void type_line(const std::string& line) {
+        type(line);
+        ASSERT_TRUE(tmux("send-keys Enter"));
+    }
+
+    test_support::TempDirectory directory_{"stars-tmux"};
+    bool started_ = false;
+};
+
+TEST_F(StarsInTmux, PictureMovesTakesKeysFollowsAResizeAndQLeavesThePaneAsFound) {
+    start("sh -c \"" + without_display(stars_program) + "; echo EXIT=\\$?; sleep 60\"");
+    ASSERT_TRUE(eventually([&] { return screen().find(caption) != std::string::npos; }))
+        << "no caption in the pane:\n"
+        << screen();
+    EXPECT_EQ(pane("#{alternate_on} #{cursor_flag}"), "1 0") << "alternate screen, no cursor";
+    const std::string first = screen();
+    EXPECT_TRUE(eventually([&] { return screen() != first; }, 2s)) << "the stars stand still";
+    EXPECT_NE(first.find("\xE2\xA0"), std::string::npos) << "no braille stars:\n" << first;
+
+    // 25 "+" bring the count to 0: the picture stands still. One "-" sets two
+    // stars moving again. Keys go one by one, as a person types them: the
+    // keyboard buffer holds 15.
+    for (int i = 0; i < 25; ++i) {
+        type("+");
+        std::this_thread::sleep_for(30ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::string stopped = screen();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screen(), stopped) << "stars still moving after 25 +";
+    type("-");
+    EXPECT_TRUE(eventually([&] { return screen() != stopped; }, 2s)) << "no star moved after -";
+
+    // Resized, the picture is laid out again: at 80 x 25 it takes 67 columns
+    // from column 6, the caption's text row 10 and column 10 (from 1) in row 9
+    // and column 21; at 120 x 40, 107 columns from column 6, row 15 and
+    // column 30.
+    EXPECT_EQ(place_of(screen(), caption), std::make_pair(9, 21)) << screen();
+    ASSERT_TRUE(tmux("resize-window -x 120 -y 40"));
+    EXPECT_TRUE(eventually([&] { return place_of(screen(), caption) == std::make_pair(15, 30); }))
+        << screen();
+
+    type("q");
+    ASSERT_TRUE(eventually([&] { return screen().find("EXIT=") != std::string::npos; }))
+        << "still running after q";
+    EXPECT_NE(screen().find("EXIT=0"), std::string::npos) << screen();
+    EXPECT_EQ(pane("#{alternate_on} #{cursor_flag}"), "0 1") << "the pane not as found";
+}
+
+// Stopped from outside in an interactive shell, the program gives the terminal
+// back to the shell; "fg" continues it and it draws again. The terminal's
+// settings after "q" are those before the run.
+TEST_F(StarsInTmux, StoppedAndContinuedInTheShell) {
+    if (!stars_test::on_path("bash")) {
+        GTEST_SKIP() << "needs bash for job control";
+    }
+    start("PS1=\"$ \" exec bash --norc --noprofile -i");
+    const std::string before = directory_ / "before";
+    const std::string after = directory_ / "after";
+    const std::string pid_file = directory_ / "pid";
+    type_line("stty -a > " + before + "; sh -c \"echo \\$\\$ > " + pid_file + "; exec " +
+              without_display(stars_program) + "\"");
+    ASSERT_TRUE(eventually([&] { return screen().find(caption) != std::string::npos; }))
+        << screen();
+    const pid_t pid = std::stoi(read_file(pid_file));
+
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    EXPECT_TRUE(eventually([&] { return screen().find("Stopped") != std::string::npos; }))
+        << screen();
+    EXPECT_EQ(pane("#{alternate_on} #{cursor_flag}"), "0 1") << "not given back when stopped";
+
+    type_line("fg");
+    EXPECT_TRUE(eventually([&] {
+        return pane("#{alternate_on}") == "1" && screen().find(caption) != std::string::npos;
+    })) << "not drawn again after fg:\n"
+        << screen();
+
+    type("q");
+    ASSERT_TRUE(eventually([&] { return pane("#{alternate_on}") == "0"; }));
+    type_line("echo EXIT=$?; stty -a > " + after);
+    ASSERT_TRUE(eventually([&] { return screen().find("EXIT=") != std::string::npos; }));
+    EXPECT_NE(screen().find("EXIT=0"), std::string::npos) << screen();
+    ASSERT_TRUE(eventually([&] { return !read_file(after).empty(); }));
+    EXPECT_EQ(read_file(after), read_file(before));
+}
+
+// `stars` on a pseudo-terminal of the test's own (80 x 24, no pixel size, no
+// answers: text cells after the wait for them), held by a shell until the
+// test has read the terminal's settings.
+class StarsOnAPty : public ::testing::Test {
+  protected:
+    std::unique_ptr<test_support::PtySession> start() {
+        auto stars = std::make_unique<test_support::PtySession>(std::vector<std::string>{
+            "/bin/sh", "-c", "read go; exec " + without_display("\"$0\""), stars_program});
+        before_ = stars->terminal_settings();
+        stars->write("go\n");
+        return stars;
+    }
+    // Once the picture is there: the alternate screen entered and the caption
+    // drawn.
+    static bool drawn(test_support::PtySession& stars) {
+        return stars.read_until("\x1B[?1049h", 10s) && stars.read_until(caption, 10s);
+    }
+    [[nodiscard]] bool given_back(const test_support::PtySession& stars) const {
+        return test_support::same_terminal_settings(before_, stars.terminal_settings());
+    }
+
+    termios before_{};
+};
+
+TEST_F(StarsOnAPty, HangUpAndTerminateGiveTheTerminalBackExactly) {
+    for (const int signal_number : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        auto stars = start();
+        ASSERT_TRUE(drawn(*stars)) << stars->output();
+        EXPECT_FALSE(given_back(*stars)) << "not in raw mode";
+        EXPECT_EQ(stars->terminal_settings().c_lflag & (ICANON | ECHO | ISIG), 0U);
+        const std::size_t drawn_bytes = stars->output().size();
+        stars->send_signal(signal_number);
+        ASSERT_TRUE(stars->wait_exit(10s).has_value()) << "still running";
+        EXPECT_EQ(stars->exit_signal(), signal_number);
+        EXPECT_TRUE(given_back(*stars));
+        stars->read_for(200ms);  // what the terminal still holds
+        const std::string last = stars->output().substr(drawn_bytes);
+        EXPECT_TRUE(last.ends_with("\x1B[0m\x1B[2J\x1B[?25h\x1B[?1049l"))
+            << "the screen and cursor not given back";
+    }
+}
+
+// A fatal error (here a divide fault from outside) gives the terminal back
+// before its report, so that the report and the closing key wait are on the
+// user's own screen; the terminal is as found after the key.
+TEST_F(StarsOnAPty, AFatalErrorGivesTheTerminalBackBeforeItsReport) {
+    auto stars = start();
+    ASSERT_TRUE(drawn(*stars)) << stars->output();
+    const std::size_t drawn_bytes = stars->output().size();
+    stars->send_signal(SIGFPE);
+    ASSERT_TRUE(stars->read_until("Hit any key to return to system", 10s)) << stars->output();
+    const std::string last = stars->output().substr(drawn_bytes);
+    const std::size_t left = last.find("\x1B[?1049l");
+    const std::size_t report = last.find("Division by zero in module STARS");
+    ASSERT_NE(report, std::string::npos) << last;
+    EXPECT_LT(left, report) << "the report went onto the picture";
+    std::this_thread::sleep_for(400ms);  // past the key wait's pause
+    stars->write("k");
+    const std::optional<int> status = stars->wait_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "still waiting for the key";
+    EXPECT_EQ(*status, 1);
+    EXPECT_TRUE(given_back(*stars));
+}
+
+// Breaks are ignored while the star field runs, so SIGINT and SIGQUIT from
+// outside change nothing. SIGTSTP gives the terminal back before the stop and
+// takes it again after (here the stop itself is dropped: a process group of a
+// session without a shell cannot be stopped), and the picture is drawn anew.
+TEST_F(StarsOnAPty, BreaksChangeNothingAndAStopGivesTheTerminalBackForItsLength) {
+    auto stars = start();
+    ASSERT_TRUE(drawn(*stars)) << stars->output();
+    const termios raw = stars->terminal_settings();
+    stars->send_signal(SIGINT);
+    stars->send_signal(SIGQUIT);
+    EXPECT_FALSE(stars->wait_exit(500ms).has_value()) << "ended by a break";
+    EXPECT_TRUE(test_support::same_terminal_settings(raw, stars->terminal_settings()));
+
+    const std::size_t before_stop = stars->output().size();
+    stars->send_signal(SIGTSTP);
+    stars->read_for(500ms);
+    const std::string around_stop = stars->output().substr(before_stop);
+    const std::size_t left = around_stop.find("\x1B[?1049l");
+    ASSERT_NE(left, std::string::npos) << "not given back on SIGTSTP";
+    const std::size_t again = around_stop.find("\x1B[?1049h", left);
+    ASSERT_NE(again, std::string::npos) << "not taken again";
+    EXPECT_NE(around_stop.find(caption, again), std::string::npos) << "not drawn anew";
+    EXPECT_TRUE(test_support::same_terminal_settings(raw, stars->terminal_settings()));
+
+    stars->write("q");
+    const std::optional<int> status = stars->wait_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running after q";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(given_back(*stars));
+}
+
+// An xterm that draws sixel images, as a VT340 did, on a private X server.
+class StarsInXterm : public ::testing::Test {
+  protected:
+    static constexpr int columns = 200;
+    static constexpr int rows = 75;
+    static constexpr int border_px = 2;  // xterm's inner border, on each side
+
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd", "convert"}) {
+            if (!stars_test::on_path(tool)) {
+                GTEST_SKIP() << "the xterm test needs " << tool << " (scripts/setup-debian)";
+            }
+        }
+        std::string why_not;
+        server_ = stars_test::XvfbServer::start(why_not);
+        ASSERT_NE(server_, nullptr) << why_not;
+    }
+
+    std::unique_ptr<stars_test::XvfbServer> server_;
+    test_support::TempDirectory directory_{"stars-xterm"};
+};
+
+// Where the centre of screen pixel (column, row) lands in the xterm window.
+struct ScreenInXterm {
+    ScreenInXterm(const platform::PixelLayout& l, int border_px) : layout(l), border(border_px) {}
+    [[nodiscard]] int x(int column) const {
+        return border + layout.left * layout.cell_width_px + layout.offset_x_px +
+               column * layout.scale + layout.scale / 2;
+    }
+    [[nodiscard]] int y(int row) const {
+        return border + layout.top * layout.cell_height_px + layout.offset_y_px +
+               (2 * row + 1) * layout.picture_height_px() / 400;
+    }
+    platform::PixelLayout layout;
+    int border;
+};
+
+bool shows_caption(const stars_test::Screenshot& shot, const ScreenInXterm& at) {
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        const platform::Glyph& glyph = platform::glyph(static_cast<unsigned char>(caption[i]));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool lit = (glyph[static_cast<std::size_t>(y)] & (0x80U >> x)) != 0;
+                const int wx = at.x(72 + static_cast<int>(i) * 8 + x);
+                const int wy = at.y(72 + y);
+                if (lit ? !shot.is_white(wx, wy) : !shot.is_black(wx, wy)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
+    const std::string status_file = directory_ / "status";
+    std::vector<std::string> argv = {"/usr/bin/env"};
+    for (const std::string& entry : server_->environment()) {
+        argv.push_back(entry);
+    }
+    // The window is forced away: the terminal draws although X is there.
+    argv.insert(
+        argv.end(),
+        {"xterm", "-ti", "vt340", "-geometry", std::to_string(columns) + "x" + std::to_string(rows),
+         "-b", std::to_string(border_px), "-xrm", "XTerm*allowSendEvents: true", "-e", "/bin/sh",
+         "-c", "STARS_DISPLAY=terminal \"$0\"; echo $? > \"$1\"", stars_program, status_file});
+    test_support::PtySession xterm(argv);
+    const std::optional<std::string> window = stars_test::find_window(*server_, xterm.pid(), 15s);
+    ASSERT_TRUE(window.has_value()) << "no xterm window";
+
+    std::optional<stars_test::Screenshot> shot;
+    std::optional<ScreenInXterm> at;
+    const bool caption_shown = eventually(
+        [&] {
+            shot = stars_test::take_screenshot(*server_, *window);
+            if (!shot) {
+                return false;
+            }
+            const int cell_width = (shot->width - 2 * border_px) / columns;
+            const int cell_height = (shot->height - 2 * border_px) / rows;
+            const auto layout =
+                platform::lay_out_pixels({columns, rows, cell_width * columns, cell_height * rows});
+            if (!layout) {
+                return false;
+            }
+            at.emplace(*layout, border_px);
+            return shows_caption(*shot, *at);
+        },
+        15s);
+    ASSERT_TRUE(caption_shown) << "the sixel caption never showed";
+    EXPECT_GE(at->layout.scale, 2) << "the picture is not enlarged";
+    if (const char* keep = std::getenv("STARS_SCREENSHOT_PNG")) {
+        (void)stars_test::shell_output(
+            "xwd -silent -id " + *window + " | convert xwd:- png:" + keep, server_->environment(),
+            10s);
+    }
+    const std::vector<std::uint8_t> first = shot->rgb;
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto later = stars_test::take_screenshot(*server_, *window);
+            return later && later->rgb != first;
+        },
+        3s))
+        << "the stars stand still";
+
+    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + *window + " q",
+                                         server_->environment(), 10s));
+    ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }))
+        << "still running after q";
+    EXPECT_EQ(read_file(status_file), "0\n");
+}
+
+}  // namespace
