@@ -253,8 +253,7 @@ int main(int argc, char** argv) {
         const Measured still = measure(stars->pid(), server->pid(), seconds);
         if (const std::optional<int> status = stars->wait_exit(0ms)) {
             stars->read_for(100ms);
-            std::printf("stars ended early with status %d: %s\n", *status,
-                        stars->output().c_str());
+            std::printf("stars ended early with status %d: %s\n", *status, stars->output().c_str());
             return 1;
         }
         run(*server, "xdotool type --window " + *window + " q");
