@@ -110,7 +110,7 @@ int run_floor(int width, int height) {
         hz = mode.refresh_rate;
     }
     const auto period = std::chrono::nanoseconds(1'000'000'000 / hz);
-    std::vector<std::uint8_t> picture(320 * 200, 0);
+    std::vector<std::uint8_t> picture(std::size_t{320} * 200, 0);
     std::array<int, 50> star{};
     for (std::size_t i = 0; i < star.size(); ++i) {
         star[i] = static_cast<int>(i * 1279);
@@ -147,7 +147,8 @@ int run_floor(int width, int height) {
             }
             for (int y = 0; y < surface->h; ++y) {
                 auto* line = reinterpret_cast<std::uint32_t*>(
-                    static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+                    static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface->pitch);
                 if (y < area.top || y >= area.bottom) {
                     std::fill(line, line + surface->w, colours[0]);
                     continue;
@@ -161,7 +162,7 @@ int run_floor(int width, int height) {
                 if (y > area.top && row == (y - 1 - area.top) * 200 / area_height) {
                     const auto* above = reinterpret_cast<const std::uint32_t*>(
                         static_cast<const std::uint8_t*>(surface->pixels) +
-                        (y - 1) * surface->pitch);
+                        static_cast<std::ptrdiff_t>(y - 1) * surface->pitch);
                     std::copy(above + area.left, above + area.right, out);
                     continue;
                 }
@@ -271,6 +272,6 @@ int main(int argc, char** argv) {
                     shown.c_str(), flying.program, flying.server, floor_cost.program,
                     floor_cost.server, flying.program / floor_cost.program, still.program,
                     still.server);
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
     }
 }

@@ -32,7 +32,7 @@ bool contains_ignoring_case(std::string_view text, std::string_view part) {
 
 void log_choice(const std::string& text) {
     if (std::getenv("STARS_DEBUG") != nullptr) {
-        std::fprintf(stderr, "stars: %s\n", text.c_str());
+        (void)std::fprintf(stderr, "stars: %s\n", text.c_str());
     }
 }
 

@@ -102,7 +102,7 @@ class PictureScale : public ::testing::Test {
     static constexpr int width = 320;
     static constexpr int height = 200;
 
-    PictureScale() : picture(width * height), colours(256) {
+    PictureScale() : picture(static_cast<std::size_t>(width) * height), colours(256) {
         for (std::size_t i = 0; i < picture.size(); ++i) {
             picture[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 24U);
         }
@@ -141,7 +141,7 @@ TEST_F(PictureScale, AStraddlingRowMixesTheTwoPixelsByTheirShares) {
     const auto at = [&](int x, int y) { return window[static_cast<std::size_t>(y) * 1280 + x]; };
     const std::uint32_t top = colours[picture[0]];
     const std::uint32_t second = colours[picture[width]];
-    const std::uint32_t third = colours[picture[2 * width]];
+    const std::uint32_t third = colours[picture[std::size_t{2} * width]];
     EXPECT_EQ(at(0, 0), top);
     EXPECT_EQ(at(0, 1), top);
     EXPECT_EQ(at(0, 2), platform::mix(top, second, 102));
