@@ -118,13 +118,20 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
     const std::uint64_t colour = every_byte * text_colour_;
     const auto stride = static_cast<std::size_t>(width_px_);
     Pixel* const corner = &pixels_[top * stride + left];
-    // The caption is written again every frame: only a row that differs is a change.
+    // The caption is written again every frame: only a row that differs is a
+    // change. The rows are compared first without a branch; the cell as it
+    // was is the common case.
+    std::array<std::uint64_t, glyph_size_px> painted{};
+    unsigned differing = 0;
     for (std::size_t y = 0; y < glyph_size_px; ++y) {
-        const std::uint64_t pixels = lit_bytes[rows[y]] & colour;
+        painted[y] = lit_bytes[rows[y]] & colour;
         std::uint64_t shown = 0;
         std::memcpy(&shown, corner + y * stride, sizeof shown);
-        if (shown != pixels) {
-            std::memcpy(corner + y * stride, &pixels, sizeof pixels);
+        differing |= static_cast<unsigned>(shown != painted[y]) << y;
+    }
+    for (std::size_t y = 0; differing != 0; ++y, differing >>= 1U) {
+        if ((differing & 1U) != 0) {
+            std::memcpy(corner + y * stride, &painted[y], sizeof painted[y]);
             mark_changed(static_cast<int>(left), static_cast<int>(top + y));
         }
     }
@@ -173,7 +180,7 @@ char ScreenMemory::text_at(int row, int column) const {
 
 bool ScreenMemory::has_changes() const {
     return all_changed_ || std::any_of(changed_spans_.begin(), changed_spans_.end(),
-                                       [](std::uint64_t bits) { return bits != 0; });
+                                       [](Mark mark) { return mark == Mark::changed; });
 }
 
 void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
@@ -181,7 +188,7 @@ void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
     if (all_changed_) {
         changes.push_back(PictureRect{0, 0, width_px_, height_px});
         all_changed_ = false;
-        changed_spans_.fill(0);
+        changed_spans_.fill(Mark::unchanged);
         return;
     }
     // A run of set bits is a span; a span that the row above had too grows the
@@ -191,7 +198,11 @@ void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
     std::array<std::size_t, most_runs> current{};
     std::size_t above_count = 0;
     for (int row = 0; row < height_px; ++row) {
-        std::uint64_t bits = std::exchange(changed_spans_[static_cast<std::size_t>(row)], 0);
+        std::uint64_t bits = 0;
+        Mark* const marks = &changed_spans_[static_cast<std::size_t>(row) * spans_a_row];
+        for (std::size_t span = 0; span < spans_a_row; ++span) {
+            bits |= static_cast<std::uint64_t>(std::exchange(marks[span], Mark::unchanged)) << span;
+        }
         std::size_t current_count = 0;
         while (bits != 0) {
             const int first = std::countr_zero(bits);

@@ -92,11 +92,10 @@ class ScreenMemory {
         return static_cast<unsigned>(column) < static_cast<unsigned>(pixel_width_) &&
                static_cast<unsigned>(row) < static_cast<unsigned>(height_px);
     }
-    // One bit for each 1/40 of a row's width: a single OR per pixel that
-    // changes, which chains only with the writes to the same row.
+    // Each row in 40 spans (8 pixels wide at 320, 16 at 640).
     void mark_changed(int column, int row) {
-        changed_spans_[static_cast<std::size_t>(row)] |=
-            std::uint64_t{1} << (static_cast<unsigned>(column) >> span_shift_);
+        changed_spans_[static_cast<std::size_t>(row) * spans_a_row +
+                       (static_cast<unsigned>(column) >> span_shift_)] = Mark::changed;
     }
     void mark_cell_changed(int row, int column);
     void write_character(unsigned char code);
@@ -116,8 +115,12 @@ class ScreenMemory {
     std::vector<std::uint8_t> attributes_;
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    unsigned span_shift_ = 4;  // 8 pixels a bit for 320 wide, 16 for 640
-    std::array<std::uint64_t, height_px> changed_spans_{};
+    unsigned span_shift_ = 4;  // 8 pixels a span for 320 wide, 16 for 640
+    // A flag a span, set by a store alone, so that no pixel write waits for
+    // another; not a character type, so that it changes no other member.
+    enum class Mark : std::uint8_t { unchanged, changed };
+    static constexpr std::size_t spans_a_row = 40;
+    std::array<Mark, spans_a_row * height_px> changed_spans_{};
     bool all_changed_ = true;
 };
 
