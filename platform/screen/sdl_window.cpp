@@ -57,6 +57,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open() {
     // The window surface of our own scaling is the X server's shared memory,
     // not a texture of a software OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const DrawingChoice choice = choose_drawing();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return nullptr;
     }
@@ -65,18 +66,15 @@ std::unique_ptr<SdlWindow> SdlWindow::open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    // Hidden until the way of drawing is chosen; made for OpenGL from the
-    // start, so that a GL renderer does not make SDL create the X window anew.
-    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-    const char* asked = std::getenv("SDL_RENDER_DRIVER");
-    const bool software_asked = asked != nullptr && equal_ignoring_case(asked, "software");
+    // Made for OpenGL from the start when a GL renderer is to draw, so that SDL
+    // does not make the X window anew for it.
+    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE;
     SDL_Window* window = nullptr;
-    if (!software_asked) {
+    if (choice.renderer) {
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   initial_width_px, initial_height_px, flags | SDL_WINDOW_OPENGL);
     }
     if (window == nullptr) {
-        // No OpenGL on this display: the program's own scaling.
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   initial_width_px, initial_height_px, flags);
     }
@@ -84,8 +82,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    std::unique_ptr<WindowPicture> picture = choose_window_picture(window);
-    SDL_ShowWindow(window);
+    std::unique_ptr<WindowPicture> picture = make_window_picture(window, choice);
     return std::unique_ptr<SdlWindow>(new SdlWindow(window, std::move(picture)));
 }
 

@@ -1,9 +1,18 @@
 #include "platform/screen/window_picture.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +300,125 @@ std::string gl_renderer_of_current_context() {
     return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string{};
 }
 
+struct FoundRenderer {
+    std::string name;
+    std::string gl_renderer;  // empty for a renderer that is not OpenGL
+};
+
+FoundRenderer describe(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    FoundRenderer found;
+    found.name = info.name != nullptr ? info.name : "";
+    if (found.name.starts_with("opengl")) {
+        found.gl_renderer = gl_renderer_of_current_context();
+    }
+    return found;
+}
+
+// In the child: the accelerated renderer of a hidden window, as its name and
+// GL renderer string on two lines; nothing when there is none.
+std::string look_at_accelerated_renderer() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return {};
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) == "offscreen" ||
+        std::string_view(driver) == "dummy") {
+        return {};
+    }
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1,
+                                          1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer =
+        window == nullptr
+            ? nullptr
+            : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) {
+        return {};
+    }
+    const FoundRenderer found = describe(renderer);
+    return found.name + "\n" + found.gl_renderer + "\n";
+}
+
+constexpr std::chrono::seconds probe_timeout{3};
+
+// What look_at_accelerated_renderer() gives in a child process; nothing when
+// the child fails or takes longer than the probe timeout.
+std::optional<FoundRenderer> probe_in_child() {
+    int pipe_fds[2] = {-1, -1};
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        const std::string found = look_at_accelerated_renderer();
+        std::size_t written = 0;
+        while (written < found.size()) {
+            const ssize_t n = write(pipe_fds[1], found.data() + written, found.size() - written);
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        _exit(0);  // no exit handlers: they belong to the parent
+    }
+    close(pipe_fds[1]);
+    if (child < 0) {
+        close(pipe_fds[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + probe_timeout;
+    while (!ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{pipe_fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+            break;
+        }
+        char buffer[256];
+        const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        ended = got <= 0;
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(pipe_fds[0]);
+    if (!ended) {
+        kill(child, SIGKILL);
+    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    const std::size_t end_of_name = text.find('\n');
+    if (!ended || end_of_name == std::string::npos || end_of_name == 0) {
+        return std::nullopt;
+    }
+    const std::size_t end_of_gl = text.find('\n', end_of_name + 1);
+    return FoundRenderer{text.substr(0, end_of_name),
+                         text.substr(end_of_name + 1, end_of_gl - end_of_name - 1)};
+}
+
+std::string software_rasteriser_reason(const FoundRenderer& found) {
+    return "SDL's " + found.name + " renderer" +
+           (found.gl_renderer.empty() ? std::string{} : " runs on " + found.gl_renderer) +
+           ", a software rasteriser";
+}
+
+bool is_software(const FoundRenderer& found) {
+    return found.name == "software" || is_software_rasteriser(found.gl_renderer);
+}
+
+// The renderer the user named in SDL_RENDER_DRIVER; empty when none.
+std::string_view renderer_asked() {
+    const char* asked = std::getenv("SDL_RENDER_DRIVER");
+    return asked != nullptr ? std::string_view(asked) : std::string_view{};
+}
+
 }  // namespace
 
 bool is_software_rasteriser(std::string_view gl_renderer) {
@@ -302,39 +430,49 @@ bool is_software_rasteriser(std::string_view gl_renderer) {
     return false;
 }
 
-std::unique_ptr<WindowPicture> choose_window_picture(SDL_Window* window) {
-    const char* asked = std::getenv("SDL_RENDER_DRIVER");
-    const bool user_chose = asked != nullptr && *asked != '\0';
-    if (user_chose && equal_ignoring_case(asked, "software")) {
-        log_choice("drawing in software: SDL_RENDER_DRIVER=software");
+DrawingChoice choose_drawing() {
+    if (!renderer_asked().empty()) {
+        if (equal_ignoring_case(renderer_asked(), "software")) {
+            return DrawingChoice{false, "SDL_RENDER_DRIVER=software"};
+        }
+        return DrawingChoice{true, {}};
+    }
+    const std::optional<FoundRenderer> found = probe_in_child();
+    if (!found) {
+        return DrawingChoice{false, "no accelerated renderer"};
+    }
+    if (is_software(*found)) {
+        return DrawingChoice{false, software_rasteriser_reason(*found)};
+    }
+    return DrawingChoice{true, {}};
+}
+
+std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window,
+                                                   const DrawingChoice& choice) {
+    if (!choice.renderer) {
+        log_choice("drawing in software: " + choice.why);
         return std::make_unique<SurfacePicture>(window);
     }
     // SDL takes the user's SDL_RENDER_DRIVER first by itself.
+    const bool user_chose = !renderer_asked().empty();
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
     if (!user_chose) {
         flags |= SDL_RENDERER_ACCELERATED;
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (renderer == nullptr) {
-        log_choice(std::string("drawing in software: no accelerated renderer (") + SDL_GetError() +
-                   ")");
+        log_choice(std::string("drawing in software: no renderer (") + SDL_GetError() + ")");
         return std::make_unique<SurfacePicture>(window);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    const std::string name = info.name != nullptr ? info.name : "";
-    const std::string gl_renderer =
-        name.starts_with("opengl") ? gl_renderer_of_current_context() : std::string{};
-    const bool sdl_software = name == "software";
-    if (sdl_software || (!user_chose && is_software_rasteriser(gl_renderer))) {
+    const FoundRenderer found = describe(renderer);
+    // The user's choice stands, unless SDL fell back on its own software renderer.
+    if (found.name == "software" || (!user_chose && is_software(found))) {
         SDL_DestroyRenderer(renderer);
-        log_choice("drawing in software: SDL's " + name + " renderer" +
-                   (gl_renderer.empty() ? std::string{} : " runs on " + gl_renderer) +
-                   ", a software rasteriser");
+        log_choice("drawing in software: " + software_rasteriser_reason(found));
         return std::make_unique<SurfacePicture>(window);
     }
-    log_choice("drawing with SDL's " + name + " renderer" +
-               (gl_renderer.empty() ? std::string{} : " on " + gl_renderer));
+    log_choice("drawing with SDL's " + found.name + " renderer" +
+               (found.gl_renderer.empty() ? std::string{} : " on " + found.gl_renderer));
     return std::make_unique<RendererPicture>(renderer);
 }
 

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/screen/screen_memory.hpp"
@@ -24,11 +25,23 @@ class WindowPicture {
     virtual void draw(ScreenMemory& screen, bool whole) = 0;
 };
 
-// The way for `window`, which is still hidden (a renderer may have to set up
-// its GL context). SDL_RENDER_DRIVER, when the user set it, names the
-// renderer ("software": the program's own loop). The choice is one line on
-// standard error when STARS_DEBUG is set.
-std::unique_ptr<WindowPicture> choose_window_picture(SDL_Window* window);
+// How the window is to draw, decided before it is made: a GL renderer needs
+// a window made for OpenGL.
+struct DrawingChoice {
+    bool renderer = false;  // SDL's renderer; otherwise the program's own scale
+    std::string why;        // of the program's own scale
+};
+
+// SDL_RENDER_DRIVER when the user set it ("software": the program's own
+// scale); otherwise what a child process finds when it makes the accelerated
+// renderer that SDL would make, so that a software rasteriser's threads and
+// tens of megabytes never stay in this process. Called before SDL's video is
+// started here.
+DrawingChoice choose_drawing();
+
+// The way for `window` (made for OpenGL when `choice.renderer`). It is told
+// in one line on standard error when STARS_DEBUG is set.
+std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window, const DrawingChoice& choice);
 
 // Whether the GL renderer string names a software rasteriser.
 bool is_software_rasteriser(std::string_view gl_renderer);

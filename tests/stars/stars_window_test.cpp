@@ -97,10 +97,16 @@ class StarsWindow : public ::testing::Test {
     }
 
     // Types "q". xdotool's own status is no use: the run may end, and its
-    // window go, between the key's press and its release.
+    // window go, between the key's press and its release. Under a loaded
+    // ctest run xdotool's synthetic key is now and then not seen at all
+    // (about once in 40 runs, never outside ctest): then it is typed again.
     void quit(test_support::PtySession& stars, const std::string& window) {
         run("xdotool type --window " + window + " q");
-        const std::optional<int> status = stars.wait_exit(10s);
+        std::optional<int> status = stars.wait_exit(3s);
+        if (!status) {
+            run("xdotool type --window " + window + " q");
+            status = stars.wait_exit(10s);
+        }
         ASSERT_TRUE(status.has_value()) << "still running after q";
         EXPECT_EQ(*status, 0) << stars.output();
     }
