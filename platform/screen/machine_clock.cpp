@@ -9,7 +9,7 @@ std::optional<MachineClock::RealClock::time_point> MachineClock::wake_time(
         machine_time_ = now - max_lag;
         checked_at_ = machine_time_;
     }
-    if (machine_time_ - now >= sleep_lead) {
+    if (machine_time_ - now >= sleep_lead_) {
         return machine_time_;
     }
     return std::nullopt;

@@ -28,14 +28,15 @@ class MachineClock {
 
     // Real time is looked at after this much machine time...
     static constexpr std::chrono::microseconds check_interval{500};
-    // ...and the machine sleeps once it is this far ahead, so that sleeps are
-    // few and long rather than one per service.
-    static constexpr std::chrono::milliseconds sleep_lead{2};
     // A machine further behind than this (a slow host, a wait for input) is
     // moved up instead of running in a burst to catch up.
     static constexpr std::chrono::milliseconds max_lag{50};
 
-    explicit MachineClock(RealClock::time_point start) : machine_time_(start), checked_at_(start) {}
+    // The machine sleeps once it is `sleep_lead` ahead of real time, so that
+    // sleeps are few and long rather than one per service. The window gives a
+    // refresh period: each refresh then shows one more period of machine time.
+    MachineClock(RealClock::time_point start, RealClock::duration sleep_lead)
+        : machine_time_(start), checked_at_(start), sleep_lead_(sleep_lead) {}
 
     // Adds the cost of one service. True when it is time to look at real time.
     bool charge(RealClock::duration cost) {
@@ -44,7 +45,7 @@ class MachineClock {
     }
 
     // Looks at real time `now`. Gives the real time to sleep until when the
-    // machine runs ahead by sleep_lead or more; nothing otherwise.
+    // machine runs ahead by the sleep lead or more; nothing otherwise.
     std::optional<RealClock::time_point> wake_time(RealClock::time_point now);
 
     [[nodiscard]] RealClock::time_point machine_time() const { return machine_time_; }
@@ -52,6 +53,7 @@ class MachineClock {
   private:
     RealClock::time_point machine_time_;
     RealClock::time_point checked_at_;
+    RealClock::duration sleep_lead_;
 };
 
 }  // namespace platform

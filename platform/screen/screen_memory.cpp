@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "platform/screen/glyphs.hpp"
 
@@ -72,7 +73,8 @@ bool ScreenMemory::set_mode(common::VideoMode number) {
     }
     cursor_row_ = 1;
     cursor_column_ = 1;
-    changed_ = true;
+    span_shift_ = width_px_ <= 320 ? 3 : 4;
+    all_changed_ = true;
     return true;
 }
 
@@ -99,10 +101,13 @@ void ScreenMemory::write_character(unsigned char code) {
 }
 
 void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
-    changed_ = true;
     if (!graphics_) {
-        characters_[cell_index(row, column)] = code;
-        attributes_[cell_index(row, column)] = cleared_attribute;
+        const std::size_t cell = cell_index(row, column);
+        if (characters_[cell] != code || attributes_[cell] != cleared_attribute) {
+            characters_[cell] = code;
+            attributes_[cell] = cleared_attribute;
+            mark_cell_changed(row, column);
+        }
         return;
     }
     const Glyph& rows = glyph(code);
@@ -113,9 +118,29 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
     const std::uint64_t colour = every_byte * text_colour_;
     const auto stride = static_cast<std::size_t>(width_px_);
     Pixel* const corner = &pixels_[top * stride + left];
+    // The caption is written again every frame: only a row that differs is a
+    // change. The rows are compared first without a branch; the cell as it
+    // was is the common case.
+    std::array<std::uint64_t, glyph_size_px> painted{};
+    unsigned differing = 0;
     for (std::size_t y = 0; y < glyph_size_px; ++y) {
-        const std::uint64_t pixels = lit_bytes[rows[y]] & colour;
-        std::memcpy(corner + y * stride, &pixels, sizeof pixels);
+        painted[y] = lit_bytes[rows[y]] & colour;
+        std::uint64_t shown = 0;
+        std::memcpy(&shown, corner + y * stride, sizeof shown);
+        differing |= static_cast<unsigned>(shown != painted[y]) << y;
+    }
+    for (std::size_t y = 0; differing != 0; ++y, differing >>= 1U) {
+        if ((differing & 1U) != 0) {
+            std::memcpy(corner + y * stride, &painted[y], sizeof painted[y]);
+            mark_changed(static_cast<int>(left), static_cast<int>(top + y));
+        }
+    }
+}
+
+void ScreenMemory::mark_cell_changed(int row, int column) {
+    const int top = (row - 1) * glyph_size_px;
+    for (int y = top; y < top + glyph_size_px; ++y) {
+        mark_changed((column - 1) * glyph_size_px, y);
     }
 }
 
@@ -128,7 +153,7 @@ void ScreenMemory::next_row() {
 }
 
 void ScreenMemory::scroll_up() {
-    changed_ = true;
+    all_changed_ = true;
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
@@ -151,6 +176,58 @@ char ScreenMemory::text_at(int row, int column) const {
         return '\0';
     }
     return static_cast<char>(characters_[cell_index(row, column)]);
+}
+
+bool ScreenMemory::has_changes() const {
+    return all_changed_ || std::any_of(changed_spans_.begin(), changed_spans_.end(),
+                                       [](Mark mark) { return mark == Mark::changed; });
+}
+
+void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
+    changes.clear();
+    if (all_changed_) {
+        changes.push_back(PictureRect{0, 0, width_px_, height_px});
+        all_changed_ = false;
+        changed_spans_.fill(Mark::unchanged);
+        return;
+    }
+    // A run of set bits is a span; a span that the row above had too grows the
+    // rectangle it ended.
+    constexpr std::size_t most_runs = 20;  // of 40 bits
+    std::array<std::size_t, most_runs> above{};
+    std::array<std::size_t, most_runs> current{};
+    std::size_t above_count = 0;
+    for (int row = 0; row < height_px; ++row) {
+        std::uint64_t bits = 0;
+        Mark* const marks = &changed_spans_[static_cast<std::size_t>(row) * spans_a_row];
+        for (std::size_t span = 0; span < spans_a_row; ++span) {
+            bits |= static_cast<std::uint64_t>(std::exchange(marks[span], Mark::unchanged)) << span;
+        }
+        std::size_t current_count = 0;
+        while (bits != 0) {
+            const int first = std::countr_zero(bits);
+            const int length = std::countr_one(bits >> static_cast<unsigned>(first));
+            bits &= ~(((std::uint64_t{1} << static_cast<unsigned>(length)) - 1)
+                      << static_cast<unsigned>(first));
+            const int left = first << span_shift_;
+            const int right = std::min((first + length) << span_shift_, width_px_);
+            const auto* grown = std::find_if(
+                above.begin(), above.begin() + static_cast<std::ptrdiff_t>(above_count),
+                [&](std::size_t i) {
+                    return changes[i].left == left && changes[i].right == right;
+                });
+            std::size_t index = changes.size();
+            if (grown != above.begin() + static_cast<std::ptrdiff_t>(above_count)) {
+                index = *grown;
+                changes[index].bottom = row + 1;
+            } else {
+                changes.push_back(PictureRect{left, row, right, row + 1});
+            }
+            current[current_count++] = index;
+        }
+        above = current;
+        above_count = current_count;
+    }
 }
 
 void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {

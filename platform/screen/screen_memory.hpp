@@ -8,6 +8,7 @@
 //   03h  80 x 25 colour text (the mode found at start)
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,16 @@
 #include "common/display_mode.hpp"
 
 namespace platform {
+
+// Part of the picture, in its pixels: columns [left, right), rows [top, bottom).
+struct PictureRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
 
 class ScreenMemory {
   public:
@@ -46,7 +57,7 @@ class ScreenMemory {
         Pixel& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
         if (pixel != value) {
             pixel = value;
-            changed_ = true;
+            mark_changed(column, row);
         }
     }
 
@@ -64,15 +75,12 @@ class ScreenMemory {
     // What the monitor shows: width x 200 palette indices, row by row.
     [[nodiscard]] int picture_width_px() const { return width_px_; }
     void draw_picture(std::vector<std::uint8_t>& indices) const;
-    // Grows with every change to what the monitor shows: by one when it is
-    // looked at after any number of changes.
-    [[nodiscard]] std::uint64_t version() const {
-        if (changed_) {
-            ++version_;
-            changed_ = false;
-        }
-        return version_;
-    }
+    // What changed in the picture since the last take: the whole picture after
+    // a mode set or a scroll, otherwise the changed spans of its rows (to the
+    // nearest 1/40 of the width), rows with the same span merged. Writing what
+    // is already there changes nothing.
+    [[nodiscard]] bool has_changes() const;
+    void take_changes(std::vector<PictureRect>& changes);
 
   private:
     // A pixel's colour index. Not a character type, so that the compiler knows a
@@ -84,6 +92,12 @@ class ScreenMemory {
         return static_cast<unsigned>(column) < static_cast<unsigned>(pixel_width_) &&
                static_cast<unsigned>(row) < static_cast<unsigned>(height_px);
     }
+    // Each row in 40 spans (8 pixels wide at 320, 16 at 640).
+    void mark_changed(int column, int row) {
+        changed_spans_[static_cast<std::size_t>(row) * spans_a_row +
+                       (static_cast<unsigned>(column) >> span_shift_)] = Mark::changed;
+    }
+    void mark_cell_changed(int row, int column);
     void write_character(unsigned char code);
     void paint_cell(int row, int column, unsigned char code);
     void next_row();
@@ -101,10 +115,13 @@ class ScreenMemory {
     std::vector<std::uint8_t> attributes_;
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    // A flag at each change rather than a count: a count would chain every
-    // pixel write of a frame to the one before.
-    mutable bool changed_ = false;
-    mutable std::uint64_t version_ = 0;
+    unsigned span_shift_ = 4;  // 8 pixels a span for 320 wide, 16 for 640
+    // A flag a span, set by a store alone, so that no pixel write waits for
+    // another; not a character type, so that it changes no other member.
+    enum class Mark : std::uint8_t { unchanged, changed };
+    static constexpr std::size_t spans_a_row = 40;
+    std::array<Mark, spans_a_row * height_px> changed_spans_{};
+    bool all_changed_ = true;
 };
 
 }  // namespace platform

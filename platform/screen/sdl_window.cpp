@@ -1,7 +1,9 @@
 #include "platform/screen/sdl_window.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "platform/screen/display_environment.hpp"
 #include "platform/screen/palette.hpp"
 #include "platform/screen/sdl_keys.hpp"
+#include "platform/screen/window_picture.hpp"
 #include "platform/screen/window_probe.hpp"
 #include "platform/screen/x11_window.hpp"
 
@@ -59,7 +62,7 @@ namespace {
 // Starts SDL's video on the driver the environment names (none tried where no
 // display is named, so no driver has its say on standard error) and checks
 // that the driver shows windows. False, with the reason, otherwise.
-bool start_video(std::string& why_not) {
+bool start_video(std::string& why_not, const std::function<void()>& before_start = {}) {
     const DisplayEnvironment environment = DisplayEnvironment::of_process();
     if (std::optional<std::string> missing = missing_display(environment)) {
         why_not = std::move(*missing);
@@ -70,6 +73,12 @@ bool start_video(std::string& why_not) {
     }
     // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface of our own scaling is the X server's shared memory,
+    // not a texture of a software OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (before_start) {
+        before_start();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_not = unreachable_display(environment, SDL_GetError());
         return false;
@@ -92,50 +101,42 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string* why_not) {
         }
         return nullptr;
     };
-    if (std::string no_video; !start_video(no_video)) {
+    // The way of drawing is looked for before SDL's video starts here: the
+    // look runs in a child process.
+    DrawingChoice choice;
+    if (std::string no_video; !start_video(no_video, [&choice] { choice = choose_drawing(); })) {
         return refused(std::move(no_video));
     }
-    // The default framebuffer goes through software OpenGL at most of a core.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_Window* window =
-        SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         initial_width_px, initial_height_px, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* renderer =
-        window == nullptr
-            ? nullptr
-            : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer == nullptr) {
+    // Made for OpenGL from the start when a GL renderer is to draw, so that SDL
+    // does not make the X window anew for it.
+    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = nullptr;
+    if (choice.renderer) {
+        window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  initial_width_px, initial_height_px, flags | SDL_WINDOW_OPENGL);
+    }
+    if (window == nullptr) {
+        window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  initial_width_px, initial_height_px, flags);
+    }
+    if (window == nullptr) {
         std::string reason = std::string("the window cannot be opened (") + SDL_GetError() + ")";
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return refused(std::move(reason));
     }
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+    std::unique_ptr<WindowPicture> picture = make_window_picture(window, choice);
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, std::move(picture)));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {
+SdlWindow::SdlWindow(SDL_Window* window, std::unique_ptr<WindowPicture> picture)
+    : window_(window), picture_(std::move(picture)) {
     watch_for_destruction(window_);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    const Palette& palette = default_palette();
-    colours_.reserve(palette.size());
-    for (const PaletteEntry& entry : palette) {
-        colours_.push_back(argb_of(entry));
-    }
 }
 
 SdlWindow::~SdlWindow() {
-    if (upscaled_ != nullptr) {
-        SDL_DestroyTexture(upscaled_);
-    }
-    if (picture_ != nullptr) {
-        SDL_DestroyTexture(picture_);
-    }
-    SDL_DestroyRenderer(renderer_);
+    picture_.reset();
     SDL_DestroyWindow(window_);
     // The destruction of a window that another client destroyed brings errors
     // too; they are taken while the watch is on.
@@ -255,91 +256,11 @@ bool SdlWindow::visible() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-SDL_Rect SdlWindow::viewport() const {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    // The largest 4:3 rectangle that fits, bars left and right or above and below.
-    const bool wider_than_4_3 = width * 3 > height * 4;
-    SDL_Rect area{};
-    area.w = wider_than_4_3 ? height * 4 / 3 : width;
-    area.h = wider_than_4_3 ? height : width * 3 / 4;
-    area.x = (width - area.w) / 2;
-    area.y = (height - area.h) / 2;
-    return area;
-}
-
-bool SdlWindow::prepare_textures(int picture_width_px, const SDL_Rect& area) {
-    if (picture_ == nullptr || picture_width_px != picture_width_px_) {
-        if (picture_ != nullptr) {
-            SDL_DestroyTexture(picture_);
-        }
-        picture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              picture_width_px, ScreenMemory::height_px);
-        picture_width_px_ = picture_width_px;
-        if (picture_ == nullptr) {
-            return false;
-        }
-        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    }
-    const int factor_x = std::max(1, (area.w + picture_width_px - 1) / picture_width_px);
-    const int factor_y =
-        std::max(1, (area.h + ScreenMemory::height_px - 1) / ScreenMemory::height_px);
-    const int width = picture_width_px * factor_x;
-    const int height = ScreenMemory::height_px * factor_y;
-    if (upscaled_ == nullptr || width != upscaled_width_px_ || height != upscaled_height_px_) {
-        if (upscaled_ != nullptr) {
-            SDL_DestroyTexture(upscaled_);
-        }
-        upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      width, height);
-        upscaled_width_px_ = width;
-        upscaled_height_px_ = height;
-        if (upscaled_ == nullptr) {
-            return false;
-        }
-        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
-    }
-    return true;
-}
-
-void SdlWindow::convert_picture(const ScreenMemory& screen) {
-    screen.draw_picture(indices_);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) {
+void SdlWindow::present(ScreenMemory& screen) {
+    if (!visible() || (!redraw_needed_ && !screen.has_changes())) {
         return;
     }
-    const int width = screen.picture_width_px();
-    for (int y = 0; y < ScreenMemory::height_px; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* source = &indices_[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) {
-            line[x] = colours_[source[x]];
-        }
-    }
-    SDL_UnlockTexture(picture_);
-}
-
-void SdlWindow::present(const ScreenMemory& screen) {
-    if (!visible() || (!redraw_needed_ && screen.version() == shown_version_)) {
-        return;
-    }
-    const SDL_Rect area = viewport();
-    if (area.w <= 0 || area.h <= 0 || !prepare_textures(screen.picture_width_px(), area)) {
-        return;
-    }
-    convert_picture(screen);
-    SDL_SetRenderTarget(renderer_, upscaled_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, upscaled_, nullptr, &area);
-    SDL_RenderPresent(renderer_);
-    shown_version_ = screen.version();
+    picture_->draw(screen, redraw_needed_);
     redraw_needed_ = false;
 }
 

@@ -1,15 +1,13 @@
 // The SDL2 window that shows the screen memory as a monitor would: at a 4:3
-// aspect ratio, centred between black bars, with even pixels (nearest-
-// neighbour scaling to a whole multiple, then a smooth scale to the window).
-// It draws through SDL's software renderer without an OpenGL framebuffer,
-// which costs a fraction of what the default path costs, and paces nothing
-// itself: the display decides when a refresh is due.
+// aspect ratio, centred between black bars, with even pixels
+// (picture_scaler.hpp). It draws only what changed, on a GPU where there is
+// one (window_picture.hpp), and paces nothing itself: the display decides when
+// a refresh is due.
 #pragma once
 
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +18,8 @@
 #include "platform/screen/sdl_keys.hpp"
 
 namespace platform {
+
+class WindowPicture;
 
 class SdlWindow {
   public:
@@ -44,30 +44,19 @@ class SdlWindow {
     // Whether PrintScreen was pressed since the last call.
     bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
-    // Draws `screen` when it changed or the window needs it, and never while
-    // the window is hidden or minimised.
-    void present(const ScreenMemory& screen);
+    // Draws what changed in `screen`, everything when the window needs it, and
+    // nothing while the window is hidden or minimised (the changes wait).
+    void present(ScreenMemory& screen);
 
   private:
-    SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
+    SdlWindow(SDL_Window* window, std::unique_ptr<WindowPicture> picture);
     void handle_window_event(const SDL_WindowEvent& event);
     void handle_key_press(const SDL_KeyboardEvent& event, KeyBuffer& keys);
     void toggle_full_screen();
     [[nodiscard]] bool visible() const;
-    bool prepare_textures(int picture_width_px, const SDL_Rect& viewport);
-    void convert_picture(const ScreenMemory& screen);
-    [[nodiscard]] SDL_Rect viewport() const;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;   // the screen at its own size
-    SDL_Texture* upscaled_ = nullptr;  // a whole multiple of it, at least the viewport
-    int picture_width_px_ = 0;
-    int upscaled_width_px_ = 0;
-    int upscaled_height_px_ = 0;
-    std::vector<std::uint8_t> indices_;
-    std::vector<std::uint32_t> colours_;  // the palette as the texture's pixels
-    std::uint64_t shown_version_ = 0;
+    std::unique_ptr<WindowPicture> picture_;
     bool redraw_needed_ = true;
     KeyTranslation key_translation_;
     bool screenshot_asked_ = false;

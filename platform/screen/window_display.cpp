@@ -16,7 +16,7 @@ namespace platform {
 
 using RealClock = MachineClock::RealClock;
 
-WindowDisplay::WindowDisplay() : clock_(RealClock::now()) {}
+WindowDisplay::WindowDisplay() : clock_(RealClock::now(), refresh_period_) {}
 
 WindowDisplay::~WindowDisplay() = default;
 
@@ -29,7 +29,7 @@ bool WindowDisplay::set_video_mode(common::VideoMode number) {
         }
         refresh_period_ = window_->refresh_period();
         const RealClock::time_point now = RealClock::now();
-        clock_ = MachineClock(now);
+        clock_ = MachineClock(now, refresh_period_);
         next_refresh_ = now;
     }
     if (!screen_.set_mode(number)) {
@@ -51,10 +51,18 @@ void WindowDisplay::write_line(std::string_view text) {
     screen_.write_line(text);
 }
 
+// A frame without stars polls the keyboard a thousand times a second, and each
+// look at the X server's events costs a system call: the window's events are
+// taken at most once in every event interval of real time.
 void WindowDisplay::handle_events() {
     if (window_ == nullptr) {
         return;
     }
+    const RealClock::time_point now = RealClock::now();
+    if (now - events_taken_at_ < event_interval) {
+        return;
+    }
+    events_taken_at_ = now;
     window_->handle_events(keys_);
     if (window_->take_screenshot_request()) {
         write_screenshot_file();

@@ -76,10 +76,12 @@ class WindowDisplay final : public common::DisplayModeControl {
 
     ScreenMemory screen_;
     std::unique_ptr<SdlWindow> window_;
+    std::chrono::nanoseconds refresh_period_{16'666'667};
     MachineClock clock_;
     KeyBuffer keys_;
-    std::chrono::nanoseconds refresh_period_{16'666'667};
     MachineClock::RealClock::time_point next_refresh_{};
+    static constexpr std::chrono::milliseconds event_interval{1};
+    MachineClock::RealClock::time_point events_taken_at_{};
     bool used_ = false;
     std::string refusal_reason_;
 };

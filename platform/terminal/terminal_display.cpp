@@ -26,7 +26,8 @@ constexpr std::string_view delete_kitty_images = "\x1B_Ga=d,d=A,q=2\x1B\\";
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int output_fd) : output_fd_(output_fd), clock_(RealClock::now()) {}
+TerminalDisplay::TerminalDisplay(int output_fd)
+    : output_fd_(output_fd), clock_(RealClock::now(), refresh_period_) {}
 
 TerminalDisplay::~TerminalDisplay() = default;
 
@@ -42,7 +43,7 @@ bool TerminalDisplay::set_video_mode(common::VideoMode number) {
             return false;
         }
         const RealClock::time_point now = RealClock::now();
-        clock_ = MachineClock(now);
+        clock_ = MachineClock(now, refresh_period_);
         next_refresh_ = now;
         // Keys typed before the terminal answered.
         std::vector<std::string> early;
@@ -170,8 +171,10 @@ void TerminalDisplay::refresh() {
     if (resized || continued) {
         lay_out();
     }
-    const std::uint64_t version = screen_.version();
-    if (!cleared_ && version == shown_version_) {
+    // The terminal display keeps its own copy of what it showed (cells or
+    // tiles); the screen's changes only tell whether there is anything to do.
+    screen_.take_changes(changes_);
+    if (!cleared_ && changes_.empty()) {
         return;
     }
     screen_.draw_picture(indices_);
@@ -186,7 +189,6 @@ void TerminalDisplay::refresh() {
     }
     session_->write(bytes);
     cleared_ = false;
-    shown_version_ = version;
 }
 
 void TerminalDisplay::wait_for_input(int fd) {

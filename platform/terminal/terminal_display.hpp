@@ -94,11 +94,11 @@ class TerminalDisplay final : public common::DisplayModeControl {
     std::vector<std::uint8_t> indices_;
     std::vector<char32_t> shown_cells_;
     bool cleared_ = true;  // the terminal shows black only: everything is drawn
-    std::uint64_t shown_version_ = 0;
-    MachineClock clock_;
+    std::vector<PictureRect> changes_;
+    std::chrono::nanoseconds refresh_period_{16'666'667};
+    MachineClock clock_;  // after the refresh period, which it is made with
     KeyBuffer keys_;
     KeyDecoder decoder_;
-    std::chrono::nanoseconds refresh_period_{16'666'667};
     MachineClock::RealClock::time_point next_refresh_{};
     bool given_back_ = false;
     bool used_ = false;

@@ -83,7 +83,9 @@ TEST_F(WindowPace, FramesFollowTheMachineSpeedAndTheRunSleeps) {
                     c.frames_per_second * 0.1);
         EXPECT_LT((cpu_seconds(after) - cpu_seconds(before)) / seconds, 0.5)
             << "the run spins instead of sleeping";
-        EXPECT_GT(static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / seconds, 100.0)
+        // The machine sleeps once it is a refresh ahead: about one sleep a
+        // refresh (60 a second), never none.
+        EXPECT_GT(static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / seconds, 40.0)
             << "the run hardly ever sleeps";
     }
 }

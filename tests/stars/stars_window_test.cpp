@@ -9,6 +9,7 @@
 #include "child_process.hpp"
 #include "platform/screen/glyphs.hpp"
 #include "temp_directory.hpp"
+#include "window_damage.hpp"
 #include "window_manager.hpp"
 #include "xvfb_server.hpp"
 
@@ -85,12 +86,32 @@ class StarsWindow : public ::testing::Test {
         ASSERT_NE(server, nullptr) << why_not;
     }
 
-    // `stars` on a pseudo-terminal, so that its keyboard is the window's; in
-    // `directory` when one is given.
-    std::unique_ptr<test_support::PtySession> start_stars(const std::string& directory = ".") {
-        return std::make_unique<test_support::PtySession>(std::vector<std::string>{
-            "/usr/bin/env", "-C", directory, "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
-            "DISPLAY=" + server->display(), stars_program});
+    // `stars` on a pseudo-terminal, so that its keyboard is the window's, with
+    // `settings` (NAME=value) in its environment; in `directory` when one is given.
+    std::unique_ptr<test_support::PtySession> start_stars(
+        const std::vector<std::string>& settings = {}, const std::string& directory = ".") {
+        std::vector<std::string> argv{
+            "/usr/bin/env",      "-C", directory,         "-u",
+            "WAYLAND_DISPLAY",   "-u", "SDL_VIDEODRIVER", "-u",
+            "SDL_RENDER_DRIVER", "-u", "STARS_DEBUG",     "DISPLAY=" + server->display()};
+        argv.insert(argv.end(), settings.begin(), settings.end());
+        argv.push_back(stars_program);
+        return std::make_unique<test_support::PtySession>(argv);
+    }
+
+    // Types "q". xdotool's own status is no use: the run may end, and its
+    // window go, between the key's press and its release. Under a loaded
+    // ctest run xdotool's synthetic key is now and then not seen at all
+    // (about once in 40 runs, never outside ctest): then it is typed again.
+    void quit(test_support::PtySession& stars, const std::string& window) {
+        run("xdotool type --window " + window + " q");
+        std::optional<int> status = stars.wait_exit(3s);
+        if (!status) {
+            run("xdotool type --window " + window + " q");
+            status = stars.wait_exit(10s);
+        }
+        ASSERT_TRUE(status.has_value()) << "still running after q";
+        EXPECT_EQ(*status, 0) << stars.output();
     }
 
     // The run may end, and the window go, before xdotool sends the key's
@@ -191,10 +212,7 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
         EXPECT_EQ(stands_still(*window), step.still) << step.name;
     }
     EXPECT_FALSE(stars->wait_exit(0ms).has_value()) << "ended before q";
-    quit_by_q(*window);
-    const std::optional<int> status = stars->wait_exit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running after q";
-    EXPECT_EQ(*status, 0);
+    quit(*stars, *window);
     EXPECT_FALSE(stars_test::window_exists(*server, *window));
     EXPECT_TRUE(test_support::same_terminal_settings(before, stars->terminal_settings()));
     EXPECT_EQ(stars->output().find("Illegal"), std::string::npos) << stars->output();
@@ -306,7 +324,7 @@ TEST_F(StarsWindow, AltEnterTogglesFullScreenWithOrWithoutAWindowManager) {
 // window's own pixels can be held against the file's.
 TEST_F(StarsWindow, PrintScreenWritesTheScreenExactly) {
     const test_support::TempDirectory directory("stars-print-screen");
-    auto stars = start_stars(directory.path());
+    auto stars = start_stars({}, directory.path());
     const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
     ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
     ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
@@ -359,7 +377,7 @@ TEST_F(StarsWindow, PrintScreenWritesTheScreenExactly) {
 // one line on standard error, and the run goes on.
 TEST_F(StarsWindow, AScreenshotThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
     auto directory = std::make_unique<test_support::TempDirectory>("stars-print-screen");
-    auto stars = start_stars(directory->path());
+    auto stars = start_stars({}, directory->path());
     const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
     ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
     directory.reset();
@@ -371,6 +389,80 @@ TEST_F(StarsWindow, AScreenshotThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
     quit_by_q(*window);
     EXPECT_EQ(stars->wait_exit(10s), 0);
     EXPECT_EQ(stars->output(), line);
+}
+
+// Only a change is drawn: while the stars fly, their few pixels at the
+// display's rate; a still picture (after 25 "+") not at all; a resize the
+// whole window once.
+TEST_F(StarsWindow, DrawsWhatChangedAndNothingForAStillPicture) {
+    auto stars = start_stars();
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
+    const auto damage = stars_test::WindowDamage::watch(server->display(), *window);
+    ASSERT_NE(damage, nullptr) << "no DAMAGE extension on the X server";
+
+    const stars_test::WindowDamage::Drawn flying = damage->count_for(500ms);
+    EXPECT_GT(flying.rectangles, 10);
+    EXPECT_LT(flying.largest_area, 640L * 480L / 8) << "the changes, not the whole window";
+
+    ASSERT_TRUE(run("xdotool type --delay 30 --window " + *window + " " + std::string(25, '+')));
+    std::this_thread::sleep_for(300ms);
+    damage->clear();
+    EXPECT_EQ(damage->count_for(1s).rectangles, 0) << "the still picture was drawn again";
+
+    ASSERT_TRUE(run("xdotool windowsize " + *window + " 800 500"));
+    EXPECT_GE(damage->count_for(500ms).largest_area, 800L * 500L) << "not drawn whole";
+    EXPECT_EQ(damage->count_for(500ms).rectangles, 0) << "drawn again after the resize";
+    const std::optional<Screenshot> resized = stars_test::take_screenshot(*server, *window);
+    ASSERT_TRUE(resized.has_value());
+    EXPECT_EQ(resized->width, 800);
+    EXPECT_TRUE(shows_caption(*resized));
+    quit(*stars, *window);
+}
+
+// The way of drawing: our own scale where the GL renderer is a software
+// rasteriser (so always under Xvfb), or the SDL renderer that the user names.
+// The choice is told on standard error with STARS_DEBUG only.
+TEST_F(StarsWindow, DrawsTheWayChosenAndTellsItOnlyWhenAsked) {
+    struct Case {
+        std::vector<std::string> settings;
+        std::string told;  // empty: nothing
+    };
+    const Case cases[] = {
+        {{"STARS_DEBUG=1"}, "stars: drawing in software: SDL's opengl renderer runs on"},
+        {{"STARS_DEBUG=1", "SDL_RENDER_DRIVER=software"},
+         "stars: drawing in software: SDL_RENDER_DRIVER=software"},
+        {{"STARS_DEBUG=1", "SDL_RENDER_DRIVER=opengl"},
+         "stars: drawing with SDL's opengl renderer"},
+        {{"SDL_RENDER_DRIVER=opengl"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& setting : c.settings) {
+            what += setting + " ";
+        }
+        SCOPED_TRACE(what);
+        auto stars = start_stars(c.settings);
+        const std::optional<std::string> window =
+            stars_test::find_window(*server, stars->pid(), 10s);
+        ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+        const std::optional<Screenshot> shot = picture_with_caption(*window);
+        ASSERT_TRUE(shot.has_value()) << "the caption never showed";
+        EXPECT_GT(lit_stars(*shot), 5);
+        if (!c.told.empty()) {
+            EXPECT_TRUE(stars->read_until(c.told, 5s)) << stars->output();
+        }
+        quit(*stars, *window);
+        stars->read_for(100ms);
+        const std::size_t told = stars->output().find("stars: drawing");
+        EXPECT_EQ(told == std::string::npos, c.told.empty()) << stars->output();
+        if (told != std::string::npos) {
+            EXPECT_EQ(stars->output().find("stars: drawing", told + 1), std::string::npos)
+                << "told more than once";
+        }
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ bool on_path(std::string_view program) {
     return false;
 }
 
-std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not) {
+std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::string& screen) {
     int ready_pipe[2] = {-1, -1};
     if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
         why_not = "no pipe";
@@ -83,7 +83,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not) {
         dup2(null_fd, STDIN_FILENO);
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

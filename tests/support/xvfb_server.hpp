@@ -20,7 +20,9 @@ bool on_path(std::string_view program);
 class XvfbServer {
   public:
     // Nothing, with the reason in `why_not`, when the server did not come up.
-    static std::unique_ptr<XvfbServer> start(std::string& why_not);
+    // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
+    static std::unique_ptr<XvfbServer> start(std::string& why_not,
+                                             const std::string& screen = "1280x1024x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

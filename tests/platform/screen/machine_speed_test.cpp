@@ -24,18 +24,23 @@ static_assert(frame_cost(0) < frame_cost(50) / 5, "fewer stars make faster frame
 
 TEST(MachineSpeed, SleepsOnlyWhenAheadAndNeverCatchesUpInABurst) {
     const MachineClock::RealClock::time_point start{};
-    MachineClock clock(start);
+    // The window's lead: one refresh of a 60 Hz display.
+    MachineClock clock(start, 16667us);
     // Real time is looked at only every check interval of machine time.
     EXPECT_FALSE(clock.charge(400us));
     EXPECT_TRUE(clock.charge(100us));
     EXPECT_FALSE(clock.wake_time(start).has_value()) << "half a millisecond ahead: no sleep";
 
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 16; ++i) {
+        clock.charge(1ms);
+    }
+    EXPECT_FALSE(clock.wake_time(start + 1ms).has_value()) << "15.5 ms ahead: less than the lead";
+    for (int i = 0; i < 4; ++i) {
         clock.charge(1ms);
     }
     const auto wake = clock.wake_time(start + 1ms);
     ASSERT_TRUE(wake.has_value());
-    EXPECT_EQ(*wake, start + 10500us) << "sleeps until real time reaches the machine's";
+    EXPECT_EQ(*wake, start + 20500us) << "sleeps until real time reaches the machine's";
 
     // A second behind (a stall): moved up to the largest lag, no burst.
     EXPECT_FALSE(clock.wake_time(start + 1s).has_value());

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "picture_rect_printer.hpp"
 #include "platform/screen/glyphs.hpp"
 #include "platform/screen/memory_display.hpp"
 #include "platform/screen/palette.hpp"
@@ -197,14 +198,157 @@ TEST(ScreenPicture, ShowsWhatTheMonitorShowsInEachMode) {
     EXPECT_EQ(std::count(picture.begin(), picture.end(), 0) + grey, 640L * 200L);
 }
 
-TEST(ScreenPicture, UnchangedScreenKeepsItsVersion) {
+std::vector<platform::PictureRect> changes_of(ScreenMemory& screen) {
+    std::vector<platform::PictureRect> changes;
+    screen.take_changes(changes);
+    return changes;
+}
+
+TEST(ScreenChanges, AModeSetOrAScrollChangesTheWholePicture) {
+    for (const auto& [number, width] :
+         std::vector<std::pair<VideoMode, int>>{{VideoMode::graphics_320x200, 320},
+                                                {VideoMode::graphics_640x200, 640},
+                                                {VideoMode::text_40x25, 320},
+                                                {VideoMode::text_80x25, 640}}) {
+        ScreenMemory screen;
+        screen.set_mode(number);
+        EXPECT_TRUE(screen.has_changes());
+        const std::vector<platform::PictureRect> whole{{0, 0, width, 200}};
+        EXPECT_EQ(changes_of(screen), whole) << static_cast<int>(number);
+        EXPECT_FALSE(screen.has_changes()) << "taken";
+        EXPECT_TRUE(changes_of(screen).empty());
+        screen.set_mode(number);
+        EXPECT_EQ(changes_of(screen), whole) << "the same mode again clears the screen";
+        screen.place_cursor(25, 1);
+        screen.write_line("");
+        EXPECT_EQ(changes_of(screen), whole) << "a scroll moves every row";
+    }
+}
+
+TEST(ScreenChanges, PixelWritesChangeTheirRowsSpans) {
+    using Rects = std::vector<platform::PictureRect>;
+    struct Case {
+        const char* what;
+        VideoMode number;
+        std::vector<std::pair<int, int>> lit;  // (column, row) written white
+        Rects changes;
+    };
+    const Case cases[] = {
+        {"one pixel: its row, 8 columns", VideoMode::graphics_320x200, {{5, 7}}, {{0, 7, 8, 8}}},
+        {"the last column", VideoMode::graphics_320x200, {{319, 199}}, {{312, 199, 320, 200}}},
+        {"two in one span", VideoMode::graphics_320x200, {{0, 3}, {7, 3}}, {{0, 3, 8, 4}}},
+        {"neighbouring spans join", VideoMode::graphics_320x200, {{7, 3}, {8, 3}}, {{0, 3, 16, 4}}},
+        {"apart in a row",
+         VideoMode::graphics_320x200,
+         {{5, 3}, {100, 3}},
+         {{0, 3, 8, 4}, {96, 3, 104, 4}}},
+        {"rows below each other with the same span",
+         VideoMode::graphics_320x200,
+         {{9, 10}, {12, 11}, {15, 12}},
+         {{8, 10, 16, 13}}},
+        {"a row between them unchanged",
+         VideoMode::graphics_320x200,
+         {{9, 10}, {9, 12}},
+         {{8, 10, 16, 11}, {8, 12, 16, 13}}},
+        {"16 columns a span in 640 wide", VideoMode::graphics_640x200, {{17, 0}}, {{16, 0, 32, 1}}},
+        {"off the screen", VideoMode::graphics_320x200, {{320, 0}, {0, -1}}, {}},
+    };
+    for (const Case& c : cases) {
+        ScreenMemory screen;
+        screen.set_mode(c.number);
+        changes_of(screen);
+        for (const auto& [x, y] : c.lit) {
+            screen.write_pixel(x, y, 15);
+        }
+        EXPECT_EQ(screen.has_changes(), !c.changes.empty()) << c.what;
+        EXPECT_EQ(changes_of(screen), c.changes) << c.what;
+
+        // The same colours again change nothing; black again changes it back.
+        for (const auto& [x, y] : c.lit) {
+            screen.write_pixel(x, y, 15);
+        }
+        EXPECT_FALSE(screen.has_changes()) << c.what;
+        for (const auto& [x, y] : c.lit) {
+            screen.write_pixel(x, y, 0);
+        }
+        EXPECT_EQ(changes_of(screen), c.changes) << c.what;
+    }
+}
+
+// Whether every pixel that differs between two pictures lies in one of the
+// changes, and every change inside `bound`.
+::testing::AssertionResult changes_cover(const std::vector<std::uint8_t>& before,
+                                         const std::vector<std::uint8_t>& after, int width,
+                                         const std::vector<platform::PictureRect>& changes,
+                                         const platform::PictureRect& bound) {
+    for (const platform::PictureRect& r : changes) {
+        if (r.left < bound.left || r.top < bound.top || r.right > bound.right ||
+            r.bottom > bound.bottom) {
+            return ::testing::AssertionFailure()
+                   << "a change at " << r.left << "," << r.top << " outside the text";
+        }
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const int x = static_cast<int>(i) % width;
+        const int y = static_cast<int>(i) / width;
+        const bool covered = std::any_of(changes.begin(), changes.end(), [&](const auto& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+        if (before[i] != after[i] && !covered) {
+            return ::testing::AssertionFailure() << "pixel " << x << "," << y << " not reported";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ScreenChanges, TextChangesItsCellsAndTheSameTextAgainIsNoChange) {
+    struct Case {
+        VideoMode number;
+        int row, column;
+        platform::PictureRect cells;  // of the text "VOKATRUL!", to whole spans
+    };
+    for (const Case c : {Case{VideoMode::graphics_320x200, 10, 10, {72, 72, 144, 80}},
+                         Case{VideoMode::graphics_640x200, 1, 2, {0, 0, 80, 8}},
+                         Case{VideoMode::text_40x25, 24, 1, {0, 184, 72, 192}},
+                         Case{VideoMode::text_80x25, 2, 3, {16, 8, 96, 16}}}) {
+        SCOPED_TRACE(static_cast<int>(c.number));
+        ScreenMemory screen;
+        screen.set_mode(c.number);
+        changes_of(screen);
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> after;
+        screen.draw_picture(before);
+        screen.place_cursor(c.row, c.column);
+        screen.write_line("VOKATRUL!");
+        screen.draw_picture(after);
+        const std::vector<platform::PictureRect> changes = changes_of(screen);
+        EXPECT_FALSE(changes.empty());
+        EXPECT_TRUE(changes_cover(before, after, screen.picture_width_px(), changes, c.cells));
+    }
+
     ScreenMemory screen;
     screen.set_mode(VideoMode::graphics_320x200);
-    const std::uint64_t version = screen.version();
-    screen.write_pixel(5, 5, 0);
-    EXPECT_EQ(screen.version(), version);
-    screen.write_pixel(5, 5, 15);
-    EXPECT_GT(screen.version(), version);
+    screen.place_cursor(10, 10);
+    screen.write_line("VOKATRUL!");
+    changes_of(screen);
+    screen.place_cursor(10, 10);
+    screen.write_line("VOKATRUL!");
+    EXPECT_FALSE(screen.has_changes()) << "the caption of every frame";
+
+    // A star on the caption, and the caption over it: that glyph row alone.
+    screen.write_pixel(72, 75, screen.read_pixel(72, 75) == 0 ? 15 : 0);
+    changes_of(screen);
+    screen.place_cursor(10, 10);
+    screen.write_line("VOKATRUL!");
+    EXPECT_EQ(changes_of(screen), (std::vector<platform::PictureRect>{{72, 75, 80, 76}}));
+
+    screen.set_mode(VideoMode::text_80x25);
+    screen.place_cursor(2, 3);
+    screen.write_line("I");
+    changes_of(screen);
+    screen.place_cursor(2, 3);
+    screen.write_line("I");
+    EXPECT_FALSE(screen.has_changes()) << "the same character again on a text screen";
 }
 
 TEST(Glyphs, EveryPrintableCharacterHasItsOwnShapeApartFromItsNeighbours) {
