@@ -259,6 +259,8 @@ int main(int argc, char** argv) {
         }
         run(*server, "xdotool type --window " + *window + " q");
         stars->wait_exit(10s);
+        // Let go of the key in case the window went before xdotool's release.
+        run(*server, "xdotool keyup q");
         stars.reset();
 
         test_support::PtySession floor_program(

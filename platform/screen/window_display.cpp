@@ -36,7 +36,22 @@ bool WindowDisplay::set_video_mode(common::VideoMode number) {
         return false;
     }
     charge(service_cost::mode_set);
+    catch_up();
     return true;
+}
+
+// A mode set takes its time in real time too, as a monitor's switch does:
+// the machine is not left up to a refresh ahead, so that the quit sequence's
+// two mode sets keep the window on screen for their 10 ms.
+void WindowDisplay::catch_up() {
+    while (window_ != nullptr) {
+        const RealClock::time_point now = RealClock::now();
+        refresh_if_due(now);
+        if (clock_.machine_time() <= now) {
+            return;
+        }
+        std::this_thread::sleep_until(std::min(clock_.machine_time(), next_refresh_));
+    }
 }
 
 void WindowDisplay::place_cursor(int row, int column) {

@@ -72,6 +72,7 @@ class WindowDisplay final : public common::DisplayModeControl {
     }
     void write_screenshot_file() const;
     void keep_pace();
+    void catch_up();
     void refresh_if_due(MachineClock::RealClock::time_point now);
 
     ScreenMemory screen_;

@@ -99,10 +99,12 @@ class StarsWindow : public ::testing::Test {
         return std::make_unique<test_support::PtySession>(argv);
     }
 
-    // Types "q". xdotool's own status is no use: the run may end, and its
-    // window go, between the key's press and its release. Under a loaded
-    // ctest run xdotool's synthetic key is now and then not seen at all
-    // (about once in 40 runs, never outside ctest): then it is typed again.
+    // Types "q". The window has the focus, so xdotool presses the key through
+    // the XTEST extension; when the run ends and its window goes between the
+    // press and the release, xdotool fails on the release and the server keeps
+    // the key down (repeating it into the next window): the key is let go
+    // here. A key typed before the window is mapped is lost on a loaded
+    // machine: then it is typed again.
     void quit(test_support::PtySession& stars, const std::string& window) {
         run("xdotool type --window " + window + " q");
         std::optional<int> status = stars.wait_exit(3s);
@@ -110,6 +112,7 @@ class StarsWindow : public ::testing::Test {
             run("xdotool type --window " + window + " q");
             status = stars.wait_exit(10s);
         }
+        run("xdotool keyup q");
         ASSERT_TRUE(status.has_value()) << "still running after q";
         EXPECT_EQ(*status, 0) << stars.output();
     }
