@@ -239,6 +239,9 @@ TEST_F(StarsWithOddHandles, KeysFromTheWindowWhenStandardInputHasNone) {
                                            server->environment(), 10s);
             status = stars->wait_exit(2s);
         }
+        // A window gone before the key's release leaves q held down in the
+        // server, which would end the next case's run at once.
+        (void)stars_test::shell_output("xdotool keyup q", server->environment(), 10s);
         ASSERT_TRUE(status.has_value()) << "still running after q";
         EXPECT_EQ(*status, 0);
         EXPECT_TRUE(window_gone(*window));
