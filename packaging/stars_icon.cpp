@@ -5,11 +5,8 @@
 // stars fly out, becomes the icon on a rounded dark square.
 //
 //   stars_icon SIZE FILE [SIZE FILE ...]    writes a SIZE x SIZE RGBA PNG into each FILE
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 
 #include "platform/screen/memory_display.hpp"
 #include "platform/screen/palette.hpp"
+#include "platform/screen/png_encoder.hpp"
 #include "platform/screen/screen_memory.hpp"
 #include "platform/screen/video.hpp"
 #include "stars/random_source.hpp"
@@ -179,46 +177,14 @@ std::vector<std::uint8_t> icon_pixels(const std::vector<float>& trails, int size
     return rgba;
 }
 
-// libpng reports errors by longjmp; nothing with a destructor lives between
-// setjmp and the calls that may jump.
-bool encode(std::FILE* file, const std::vector<std::uint8_t>& rgba, int size) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_const_bytep> rows(static_cast<std::size_t>(size));
-    for (int y = 0; y < size; ++y) {
-        rows[static_cast<std::size_t>(y)] = &rgba[static_cast<std::size_t>(y) * size * 4];
-    }
-    // NOLINTNEXTLINE(cert-err52-cpp): libpng's error handling is setjmp/longjmp
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_rows(png, const_cast<png_bytepp>(rows.data()),  // NOLINT: libpng's signature
-                   static_cast<png_uint_32>(size));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 bool write_icon(const std::vector<float>& trails, int size, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::perror(path.c_str());
         return false;
     }
-    const bool encoded = encode(file, icon_pixels(trails, size), size);
+    const bool encoded = platform::encode_png(file, icon_pixels(trails, size), size, size,
+                                              platform::PngPixels::rgba);
     if (std::fclose(file) != 0 || !encoded) {
         (void)std::fprintf(stderr, "stars_icon: %s: not written\n", path.c_str());
         return false;

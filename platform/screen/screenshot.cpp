@@ -1,17 +1,16 @@
 #include "platform/screen/screenshot.hpp"
 
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/screen/palette.hpp"
+#include "platform/screen/png_encoder.hpp"
 
 namespace platform {
 
@@ -41,39 +40,6 @@ std::vector<std::uint8_t> rgb_picture(const ScreenMemory& screen) {
     return rgb;
 }
 
-// libpng reports errors by longjmp; nothing with a destructor lives between
-// setjmp and the calls that may jump.
-bool encode(std::FILE* file, const std::vector<std::uint8_t>& rgb, int width_px, int height_px) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_const_bytep> rows(static_cast<std::size_t>(height_px));
-    for (int y = 0; y < height_px; ++y) {
-        rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width_px * 3];
-    }
-    // NOLINTNEXTLINE(cert-err52-cpp): libpng's error handling is setjmp/longjmp
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width_px), static_cast<png_uint_32>(height_px),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_rows(png, const_cast<png_bytepp>(rows.data()),  // NOLINT: libpng's signature
-                   static_cast<png_uint_32>(height_px));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 }  // namespace
 
 ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string& directory) {
@@ -96,8 +62,8 @@ ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string&
             ::unlink(path.c_str());
             return ScreenshotFailed{name + ": " + std::strerror(error)};
         }
-        const bool encoded =
-            encode(file, rgb_picture(screen), screen.picture_width_px(), ScreenMemory::height_px);
+        const bool encoded = encode_png(file, rgb_picture(screen), screen.picture_width_px(),
+                                        ScreenMemory::height_px, PngPixels::rgb);
         const bool flushed = std::fflush(file) == 0;
         const int error = errno;
         const bool closed = std::fclose(file) == 0;
