@@ -8,16 +8,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "cpu_time.hpp"
+#include "wait_for_exit.hpp"
 
 namespace {
 
@@ -32,21 +31,6 @@ struct Terminal {
     unsigned short height_px;
     std::string answers;  // to the queries, Device Attributes last
 };
-
-double cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::stol(field);
-        }
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // Reads what the program sends until `until`; answers the Device Attributes
 // request with `answers` when it comes. The bytes read.
@@ -90,6 +74,7 @@ void measure(const Terminal& terminal, int seconds) {
     }
     std::string seen;
     drain(master, Clock::now() + 2s, terminal.answers, seen);
+    using test_support::cpu_seconds;
     const double cpu_before = cpu_seconds(pid);
     const auto start = Clock::now();
     const long long bytes = drain(master, start + std::chrono::seconds(seconds), {}, seen);
@@ -99,10 +84,8 @@ void measure(const Terminal& terminal, int seconds) {
                 terminal.name, terminal.columns, terminal.rows, terminal.width_px,
                 terminal.height_px, static_cast<double>(bytes) / elapsed / 1000.0,
                 100.0 * cpu / elapsed);
-    kill(pid, SIGTERM);
-    drain(master, Clock::now() + 200ms, {}, seen);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // Drained meanwhile: the program gives the terminal back before it ends.
+    test_support::stop_child(pid, [&] { drain(master, Clock::now() + 10ms, {}, seen); });
     close(master);
 }
 

@@ -19,14 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.hpp"
+#include "cpu_time.hpp"
 #include "platform/screen/palette.hpp"
 #include "platform/screen/picture_scaler.hpp"
 #include "platform/screen/window_display.hpp"
@@ -39,26 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// User and system CPU time of process `pid` in seconds.
-double cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0;
-    long system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) {
-            user = std::stol(field);
-        }
-        if (i == 15) {
-            system = std::stol(field);
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 void paced_frame_rates() {
     for (const int count : {0, 10, 50, 100}) {
@@ -185,6 +164,7 @@ struct Measured {
 };
 
 Measured measure(pid_t pid, pid_t server, int seconds) {
+    using test_support::cpu_seconds;
     const double program_before = cpu_seconds(pid);
     const double server_before = cpu_seconds(server);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

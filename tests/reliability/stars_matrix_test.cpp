@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 using matrix::Sandbox;
 
 const std::string stars_program = STARS_PROGRAM;
-const std::string close_window_program = CLOSE_WINDOW_PROGRAM;
 const std::string no_display_report = matrix::report("Illegal function call", "STARS   ");
 
 // The sandbox's environment, which has no display, with `display` added.

@@ -3,6 +3,8 @@
 // argument is ignored.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "child_process.hpp"
 
 namespace {
@@ -44,8 +46,16 @@ TEST(StarsArguments, HelpAndVersionAnswerOnStandardOutputWithoutAWindow) {
         if (c.help) {
             EXPECT_EQ(result.output.rfind("Usage: stars [--help | --version]\n", 0), 0U)
                 << result.output;
-            for (const char* key : {"+ ", "- ", "q ", "Alt+Enter", "PrintScreen", "Exit status"}) {
-                EXPECT_NE(result.output.find(key), std::string::npos) << key;
+            // The keys, both displays and the variables that choose and tell.
+            for (const char* told :
+                 {"+ ", "- ", "q ", "Alt+Enter", "PrintScreen", "terminal", "sixel", "kitty",
+                  "braille", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "STARS_DISPLAY",
+                  "STARS_DEBUG", "SDL_RENDER_DRIVER", "Exit status"}) {
+                EXPECT_NE(result.output.find(told), std::string::npos) << told;
+            }
+            std::istringstream lines(result.output);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_LE(line.size(), 80U) << "wider than a terminal: " << line;
             }
         } else {
             EXPECT_EQ(result.output, version);

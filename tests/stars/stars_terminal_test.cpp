@@ -11,8 +11,9 @@
 #include <thread>
 
 #include "child_process.hpp"
-#include "platform/screen/glyphs.hpp"
 #include "platform/terminal/layout.hpp"
+#include "star_field_caption.hpp"
+#include "stars/star_field.hpp"
 #include "temp_directory.hpp"
 #include "xvfb_server.hpp"
 
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string stars_program = STARS_PROGRAM;
-const std::string caption = "VOKATRUL!";
+const std::string caption(stars::caption);
 
 // The program's own environment without a graphical display, so that the
 // terminal is chosen.
@@ -317,23 +318,6 @@ struct ScreenInXterm {
     int border;
 };
 
-bool shows_caption(const stars_test::Screenshot& shot, const ScreenInXterm& at) {
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        const platform::Glyph& glyph = platform::glyph(static_cast<unsigned char>(caption[i]));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const bool lit = (glyph[static_cast<std::size_t>(y)] & (0x80U >> x)) != 0;
-                const int wx = at.x(72 + static_cast<int>(i) * 8 + x);
-                const int wy = at.y(72 + y);
-                if (lit ? !shot.is_white(wx, wy) : !shot.is_black(wx, wy)) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
 TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
     const std::string status_file = directory_ / "status";
     std::vector<std::string> argv = {"/usr/bin/env"};
@@ -366,7 +350,7 @@ TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
                 return false;
             }
             at.emplace(*layout, border_px);
-            return shows_caption(*shot, *at);
+            return stars_test::shows_caption(*shot, *at);
         },
         15s);
     ASSERT_TRUE(caption_shown) << "the sixel caption never showed";

@@ -3,12 +3,14 @@
 // and the run's CPU time and voluntary context switches, which show that the
 // machine sleeps while it is ahead and never spins.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "cpu_time.hpp"
 #include "platform/screen/window_display.hpp"
 #include "platform/screen/window_keyboard.hpp"
 #include "stars/random_source.hpp"
@@ -19,14 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double seconds_of(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-double cpu_seconds(const rusage& usage) {
-    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-}
 
 class WindowPace : public ::testing::Test {
   protected:
@@ -69,6 +63,7 @@ TEST_F(WindowPace, FramesFollowTheMachineSpeedAndTheRunSleeps) {
         }
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
+        const double cpu_before = test_support::cpu_seconds(getpid());
         const Clock::time_point start = Clock::now();
         long frames = 0;
         while (Clock::now() - start < 2s) {
@@ -76,13 +71,13 @@ TEST_F(WindowPace, FramesFollowTheMachineSpeedAndTheRunSleeps) {
             ++frames;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = test_support::cpu_seconds(getpid()) - cpu_before;
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
 
         EXPECT_NEAR(static_cast<double>(frames) / seconds, c.frames_per_second,
                     c.frames_per_second * 0.1);
-        EXPECT_LT((cpu_seconds(after) - cpu_seconds(before)) / seconds, 0.5)
-            << "the run spins instead of sleeping";
+        EXPECT_LT(cpu / seconds, 0.5) << "the run spins instead of sleeping";
         // The machine sleeps once it is a refresh ahead: about one sleep a
         // refresh (60 a second), never none.
         EXPECT_GT(static_cast<double>(after.ru_nvcsw - before.ru_nvcsw) / seconds, 40.0)

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "child_process.hpp"
-#include "platform/screen/glyphs.hpp"
+#include "star_field_caption.hpp"
 #include "temp_directory.hpp"
 #include "window_damage.hpp"
 #include "window_manager.hpp"
@@ -20,8 +20,7 @@ using stars_test::Screenshot;
 using stars_test::XvfbServer;
 
 const std::string stars_program = STARS_PROGRAM;
-const std::string close_window_program = CLOSE_WINDOW_PROGRAM;
-const std::string destroy_window_program = DESTROY_WINDOW_PROGRAM;
+const std::string x_window_tool = X_WINDOW_TOOL;
 
 // Where the centre of screen pixel (column, row) lands in the window: the
 // 320 x 200 screen fills the largest centred 4:3 area, so a pixel is 1.2 times
@@ -39,25 +38,8 @@ struct ScreenToWindow {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-// The caption's glyphs at pixel columns 72 to 143, rows 72 to 79: lit pixels
-// white, the others black.
 bool shows_caption(const Screenshot& shot) {
-    const ScreenToWindow at(shot);
-    const std::string caption = "VOKATRUL!";
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        const platform::Glyph& rows = platform::glyph(static_cast<unsigned char>(caption[i]));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const bool lit = (rows[static_cast<std::size_t>(y)] & (0x80U >> x)) != 0;
-                const int wx = at.x(72 + static_cast<int>(i) * 8 + x);
-                const int wy = at.y(72 + y);
-                if (lit ? !shot.is_white(wx, wy) : !shot.is_black(wx, wy)) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
+    return stars_test::shows_caption(shot, ScreenToWindow(shot));
 }
 
 int lit_stars(const Screenshot& shot) {
@@ -65,8 +47,8 @@ int lit_stars(const Screenshot& shot) {
     int lit = 0;
     for (int row = 0; row < 200; ++row) {
         for (int column = 0; column < 320; ++column) {
-            const bool caption = row >= 72 && row < 80 && column >= 72 && column < 144;
-            lit += !caption && shot.is_white(at.x(column), at.y(row)) ? 1 : 0;
+            const bool star = !stars_test::in_caption(column, row);
+            lit += star && shot.is_white(at.x(column), at.y(row)) ? 1 : 0;
         }
     }
     return lit;
@@ -228,14 +210,14 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
 TEST_F(StarsWindow, ClosedOrDestroyedWindowEndsTheRunWithStatusZero) {
     struct Case {
         const char* name;
-        const std::string& program;  // run with the window's id
+        const char* action;  // of x_window_tool, on the window's id
         bool once_drawn;
     };
     const Case cases[] = {
-        {"close button at once", close_window_program, false},
-        {"close button once the caption shows", close_window_program, true},
-        {"destroyed at once", destroy_window_program, false},
-        {"destroyed once the caption shows", destroy_window_program, true},
+        {"close button at once", "close", false},
+        {"close button once the caption shows", "close", true},
+        {"destroyed at once", "destroy", false},
+        {"destroyed once the caption shows", "destroy", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +229,7 @@ TEST_F(StarsWindow, ClosedOrDestroyedWindowEndsTheRunWithStatusZero) {
         if (c.once_drawn) {
             ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
         }
-        ASSERT_TRUE(run(c.program + " " + *window));
+        ASSERT_TRUE(run(x_window_tool + " " + c.action + " " + *window));
         const std::optional<int> status = stars->wait_exit(10s);
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_EQ(*status, 0) << stars->output();

@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
+
+#include "wait_for_exit.hpp"
 
 namespace test_support {
 
@@ -53,18 +54,13 @@ void decode_status(int status, int& exit_status, int& signal_number) {
 
 // Waits for `pid` until `deadline`; kills it (and only it) when time runs out.
 bool wait_child(pid_t pid, Clock::time_point deadline, int& status) {
-    while (true) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return true;
-        }
-        if (Clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (const std::optional<int> ended = wait_for_exit(pid, deadline)) {
+        status = *ended;
+        return true;
     }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
 }
 
 // Reads the pipes into their strings until each has ended or the deadline
@@ -231,22 +227,16 @@ void PtySession::write(const std::string& bytes) {
 }
 
 std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (true) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            reaped_ = true;
-            int exit_status = -1;
-            decode_status(status, exit_status, exit_signal_);
-            return exit_status;
-        }
-        if (Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        // Keep the terminal drained so that the child never blocks on output.
-        read_for(std::chrono::milliseconds(5));
+    // The terminal is kept drained so that the child never blocks on output.
+    const std::optional<int> status =
+        wait_for_exit(pid_, timeout, [this] { read_for(std::chrono::milliseconds(5)); });
+    if (!status) {
+        return std::nullopt;
     }
+    reaped_ = true;
+    int exit_status = -1;
+    decode_status(*status, exit_status, exit_signal_);
+    return exit_status;
 }
 
 void PtySession::send_signal(int signal_number) {

@@ -1,39 +1,19 @@
 #include "window_manager.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "wait_for_exit.hpp"
+
 namespace stars_test {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool reaped_within(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
-void stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    if (!reaped_within(pid, 5s)) {
-        kill(pid, SIGKILL);
-        reaped_within(pid, 5s);
-    }
-}
 
 // An EWMH window manager names its own window on the root window once it runs.
 bool manages_the_screen(const XvfbServer& server) {
@@ -87,7 +67,7 @@ std::unique_ptr<WindowManager> WindowManager::start(const XvfbServer& server,
 }
 
 WindowManager::~WindowManager() {
-    stop(pid_);
+    test_support::stop_child(pid_);
 }
 
 }  // namespace stars_test

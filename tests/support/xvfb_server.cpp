@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "child_process.hpp"
+#include "wait_for_exit.hpp"
 
 namespace stars_test {
 
@@ -18,19 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// Waits for `pid` until `timeout`; true when it ended and was reaped.
-bool reap_within(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
 
 // Reads the display number that Xvfb writes to `fd` once it is ready.
 std::optional<int> read_display_number(int fd, std::chrono::milliseconds timeout) {
@@ -97,7 +84,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::s
     close(ready_pipe[0]);
     if (!number) {
         kill(pid, SIGKILL);
-        reap_within(pid, 5s);
+        (void)test_support::wait_for_exit(pid, 5s);
         why_not = "Xvfb did not report a display within 10 s";
         return nullptr;
     }
@@ -105,11 +92,7 @@ std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::s
 }
 
 XvfbServer::~XvfbServer() {
-    kill(pid_, SIGTERM);
-    if (!reap_within(pid_, 5s)) {
-        kill(pid_, SIGKILL);
-        reap_within(pid_, 5s);
-    }
+    test_support::stop_child(pid_);
 }
 
 std::vector<std::string> environment_without_display() {

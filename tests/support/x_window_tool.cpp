@@ -1,0 +1,50 @@
+// x_window_tool close|destroy WINDOW: what other clients do to a window on
+// $DISPLAY (WINDOW its id, decimal or 0x hex).
+//   close    asks it to close, as a window manager's close button does, with
+//            a WM_DELETE_WINDOW message;
+//   destroy  destroys it, as a misbehaving client may.
+// Exit status 0 when the request went out, 1 when it did not, 2 for a wrong
+// use.
+#include <X11/Xlib.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool ask_to_close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    return XSendEvent(display, window, False, NoEventMask, &event) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        return 2;
+    }
+    const std::string_view action = argv[1];
+    if (action != "close" && action != "destroy") {
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 1;
+    }
+    const auto window = static_cast<Window>(std::stoul(argv[2], nullptr, 0));
+    bool sent = true;
+    if (action == "close") {
+        sent = ask_to_close(display, window);
+    } else {
+        XDestroyWindow(display, window);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent ? 0 : 1;
+}
