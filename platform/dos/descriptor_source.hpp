@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "common/dos/line_reader.hpp"
 #include "platform/dos/descriptor.hpp"
