@@ -21,6 +21,11 @@ Text upper_case(std::string_view text) {
     return result;
 }
 
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return upper_case_byte(x) == upper_case_byte(y); });
+}
+
 Integer integer_from_bytes(std::uint8_t low, std::uint8_t high) {
     const auto word = static_cast<std::uint16_t>(low | (high << 8));
     return static_cast<Integer>(word);  // two's complement, as C++20 defines it

@@ -31,6 +31,10 @@ constexpr bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Whether two texts are equal once both are upper-cased by these rules: DOS
+// names and command words are compared with letter case ignored.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
 // An Integer as a file stores it: two bytes, low byte first.
 Integer integer_from_bytes(std::uint8_t low, std::uint8_t high);
 

@@ -83,7 +83,7 @@ std::optional<std::string> command_of(std::string_view argument_text) {
     std::size_t at = 0;
     skip_blanks(argument_text, at);
     if (argument_text.size() - at < 2 || argument_text[at] != '/' ||
-        (argument_text[at + 1] != 'C' && argument_text[at + 1] != 'c')) {
+        common::upper_case_byte(argument_text[at + 1]) != 'C') {
         return std::nullopt;
     }
     at += 2;
@@ -92,7 +92,7 @@ std::optional<std::string> command_of(std::string_view argument_text) {
 }
 
 bool is_command(std::string_view word, std::string_view name) {
-    return common::upper_case(word) == common::upper_case(name);
+    return common::equal_ignoring_case(word, name);
 }
 
 }  // namespace doscmd

@@ -6,19 +6,19 @@
 #include <memory>
 #include <optional>
 
+#include "common/dos/dos_names.hpp"
 #include "doscmd/dir_listing.hpp"
 #include "doscmd/entry_examination.hpp"
 #include "doscmd/help_text.hpp"
 #include "doscmd/name_pattern.hpp"
-#include "platform/dos/dos_names.hpp"
 
 namespace doscmd {
 
 namespace {
 
-using platform::dos::DirectoryHost;
-using platform::dos::EntryDetails;
-using platform::dos::ListedDirectory;
+using common::dos::DirectoryHost;
+using common::dos::EntryDetails;
+using common::dos::ListedDirectory;
 
 const std::string every_name = "???????????";
 
@@ -124,12 +124,12 @@ bool write_listing(const DirTarget& target, Output& out, DirectoryHost& director
     const std::vector<std::string> names = std::move(*read);
     EntryExamination examination(*directory, names);
     // Meanwhile: the name order and the 8.3 names.
-    const std::vector<std::size_t> order = platform::dos::name_order(names);
+    const std::vector<std::size_t> order = common::dos::name_order(names);
     std::vector<std::string_view> sorted(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         sorted[i] = names[order[i]];
     }
-    const std::vector<std::string> dos_names = platform::dos::assign_dos_names(sorted);
+    const std::vector<std::string> dos_names = common::dos::assign_dos_names(sorted);
     const std::vector<EntryDetails> details = examination.results();
 
     out.write(listing_heading("C:\\" + *dos_form, directory->volume().serial));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/dos/directory_host.hpp"
 #include "doscmd/output.hpp"
-#include "platform/dos/directory_host.hpp"
 
 namespace doscmd {
 
@@ -17,6 +17,6 @@ namespace doscmd {
 // found, a path or directory that cannot be listed, a switch or argument too
 // many; what it says then goes where a listing would.
 bool run_dir(const std::vector<std::string>& arguments, Output& out,
-             platform::dos::DirectoryHost& directories);
+             common::dos::DirectoryHost& directories);
 
 }  // namespace doscmd

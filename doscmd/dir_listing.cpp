@@ -3,15 +3,13 @@
 #include <array>
 #include <charconv>
 
-#include "common/dos_name.hpp"
+#include "common/dos/name_fields.hpp"
 #include "common/text.hpp"
 
 namespace doscmd {
 
 namespace {
 
-constexpr std::size_t base_width = common::dos_base_limit;
-constexpr std::size_t extension_width = common::dos_extension_limit;
 constexpr std::size_t size_width = 10;
 constexpr std::size_t count_width = 9;
 constexpr std::size_t total_width = 11;
@@ -25,13 +23,6 @@ void append_number(std::string& out, std::uint64_t value, std::size_t width, cha
         out.append(width - length, fill);
     }
     out.append(digits.data(), length);
-}
-
-void append_padded(std::string& out, std::string_view text, std::size_t width) {
-    out += text;
-    if (text.size() < width) {
-        out.append(width - text.size(), ' ');
-    }
 }
 
 // "06-01-24   9:05a": month, day and year in two digits each; the hour of a
@@ -64,12 +55,7 @@ std::string listing_heading(std::string_view directory, std::uint32_t volume_ser
 }
 
 void append_entry_line(std::string& out, const ListedEntry& entry) {
-    const std::string_view name = entry.dos_name;
-    const bool special = name == "." || name == "..";
-    const std::size_t dot = special ? std::string_view::npos : name.find('.');
-    append_padded(out, name.substr(0, dot), base_width);
-    out += ' ';
-    append_padded(out, dot == std::string_view::npos ? "" : name.substr(dot + 1), extension_width);
+    common::dos::append_listed_name(out, entry.dos_name);
     if (entry.is_directory) {
         out += " <DIR>    ";
     } else {

@@ -19,11 +19,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/directory_host.hpp"
+#include "common/dos/directory_host.hpp"
 
 namespace doscmd {
 
-using platform::dos::LocalTime;
+using common::dos::LocalTime;
 
 struct ListedEntry {
     std::string_view dos_name;  // "DATA01.EXE", "TEMP", "." or ".."

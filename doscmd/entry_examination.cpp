@@ -8,8 +8,8 @@ namespace doscmd {
 
 namespace {
 
-using platform::dos::EntryDetails;
-using platform::dos::ListedDirectory;
+using common::dos::EntryDetails;
+using common::dos::ListedDirectory;
 
 constexpr std::size_t entries_per_thread_at_least = 2048;
 constexpr std::size_t most_threads = 8;

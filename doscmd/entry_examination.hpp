@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos/directory_host.hpp"
+#include "common/dos/directory_host.hpp"
 
 namespace doscmd {
 
@@ -18,19 +18,19 @@ namespace doscmd {
 // directory must stay as they are until results() has been asked.
 class EntryExamination {
   public:
-    EntryExamination(const platform::dos::ListedDirectory& directory,
+    EntryExamination(const common::dos::ListedDirectory& directory,
                      std::span<const std::string> names);
     ~EntryExamination() = default;  // the threads are joined as they go
     EntryExamination(const EntryExamination&) = delete;
     EntryExamination& operator=(const EntryExamination&) = delete;
 
     // Parallel to `names`.
-    std::vector<platform::dos::EntryDetails> results();
+    std::vector<common::dos::EntryDetails> results();
 
   private:
-    const platform::dos::ListedDirectory& directory_;
+    const common::dos::ListedDirectory& directory_;
     std::span<const std::string> names_;
-    std::vector<platform::dos::EntryDetails> details_;
+    std::vector<common::dos::EntryDetails> details_;
     std::size_t left_from_ = 0;  // the names from here on are examined by results()
     std::vector<std::jthread> helpers_;
 };

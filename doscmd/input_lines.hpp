@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos/line_reader.hpp"
+#include "common/dos/line_reader.hpp"
 
 namespace doscmd {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t command_line_limit = 127;
 
 class InputLines {
   public:
-    explicit InputLines(platform::dos::ByteSource& source) : source_(source) {}
+    explicit InputLines(common::dos::ByteSource& source) : source_(source) {}
 
     // The next line; nothing at the end of the input (or on a read error). A
     // last line without a line end counts.
@@ -27,7 +27,7 @@ class InputLines {
   private:
     bool fill();
 
-    platform::dos::ByteSource& source_;
+    common::dos::ByteSource& source_;
     std::array<char, 4096> buffer_{};
     std::size_t next_ = 0;
     std::size_t filled_ = 0;

@@ -14,10 +14,10 @@ namespace doscmd {
 
 namespace {
 
-using platform::dos::CommandHost;
-using platform::dos::DirectoryHost;
-using platform::dos::RedirectionTarget;
-using platform::dos::WriteFault;
+using common::dos::CommandHost;
+using common::dos::DirectoryHost;
+using common::dos::RedirectionTarget;
+using common::dos::WriteFault;
 
 void say(CommandHost& host, std::string_view message) {
     Output messages(host.standard_error());

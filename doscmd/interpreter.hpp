@@ -10,8 +10,8 @@
 
 #include <string_view>
 
-#include "platform/dos/command_host.hpp"
-#include "platform/dos/directory_host.hpp"
+#include "common/dos/command_host.hpp"
+#include "common/dos/directory_host.hpp"
 
 namespace doscmd {
 
@@ -23,15 +23,15 @@ enum class LineOutcome {
 };
 
 // Runs one command line.
-LineOutcome run_command_line(std::string_view line, platform::dos::CommandHost& host,
-                             platform::dos::DirectoryHost& directories);
+LineOutcome run_command_line(std::string_view line, common::dos::CommandHost& host,
+                             common::dos::DirectoryHost& directories);
 
 // The whole run for an argument text; the exit status of the process: 0 when
 // the command succeeded (reading standard input: every command line did), 1
 // when one failed. Output that could not all be written into its redirection
 // file leaves the file as it was found and ends the run with 1; output lost on
 // standard output, the console, changes nothing.
-int run_interpreter(std::string_view argument_text, platform::dos::CommandHost& host,
-                    platform::dos::DirectoryHost& directories);
+int run_interpreter(std::string_view argument_text, common::dos::CommandHost& host,
+                    common::dos::DirectoryHost& directories);
 
 }  // namespace doscmd

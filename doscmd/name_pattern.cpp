@@ -1,15 +1,15 @@
 #include "doscmd/name_pattern.hpp"
 
-#include "common/dos_name.hpp"
+#include "common/dos/dos_names.hpp"
+#include "common/dos/name_fields.hpp"
 #include "common/text.hpp"
-#include "platform/dos/dos_names.hpp"
 
 namespace doscmd {
 
 namespace {
 
-constexpr std::size_t base_width = common::dos_base_limit;
-constexpr std::size_t extension_width = common::dos_extension_limit;
+constexpr std::size_t base_width = common::dos::dos_base_limit;
+constexpr std::size_t extension_width = common::dos::dos_extension_limit;
 
 std::optional<std::string> field(std::string_view part, std::size_t width) {
     std::string out;
@@ -21,27 +21,13 @@ std::optional<std::string> field(std::string_view part, std::size_t width) {
             out.append(width - out.size(), '?');
             break;
         }
-        if (c != '?' && !platform::dos::is_name_character(c)) {
+        if (c != '?' && !common::dos::is_name_character(c)) {
             return std::nullopt;
         }
         out += c;
     }
     out.append(width - out.size(), ' ');
     return out;
-}
-
-std::string name_fields(std::string_view dos_name) {
-    if (dos_name == "." || dos_name == "..") {
-        std::string out(dos_name);
-        out.append(base_width + extension_width - out.size(), ' ');
-        return out;
-    }
-    const std::size_t dot = dos_name.find('.');
-    std::string out(dos_name.substr(0, dot));
-    out.append(base_width - out.size(), ' ');
-    std::string extension(dot == std::string_view::npos ? "" : dos_name.substr(dot + 1));
-    extension.append(extension_width - extension.size(), ' ');
-    return out + extension;
 }
 
 }  // namespace
@@ -63,7 +49,8 @@ std::optional<std::string> pattern_fields(std::string_view pattern) {
 }
 
 bool matches(std::string_view dos_name, std::string_view fields) {
-    const std::string name = name_fields(dos_name);
+    const common::dos::NameFields parts = common::dos::name_fields(dos_name);
+    const std::string name = parts.base + parts.extension;
     if (name.size() != fields.size()) {
         return false;
     }

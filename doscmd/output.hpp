@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/command_host.hpp"
+#include "common/dos/command_host.hpp"
 
 namespace doscmd {
 
 class Output {
   public:
-    explicit Output(platform::dos::TextSink& sink) : sink_(sink) {}
+    explicit Output(common::dos::TextSink& sink) : sink_(sink) {}
     ~Output() { flush(); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -23,12 +23,12 @@ class Output {
     void flush();
 
     // The fault of the write that failed; nothing while every write has succeeded.
-    [[nodiscard]] std::optional<platform::dos::WriteFault> failure() const { return failure_; }
+    [[nodiscard]] std::optional<common::dos::WriteFault> failure() const { return failure_; }
 
   private:
     static constexpr std::size_t flush_bytes = std::size_t{64} * 1024;
-    platform::dos::TextSink& sink_;
-    std::optional<platform::dos::WriteFault> failure_;
+    common::dos::TextSink& sink_;
+    std::optional<common::dos::WriteFault> failure_;
     std::string buffer_;
 };
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "common/dos/dos_path.hpp"
 #include "launcher/command_text.hpp"
 #include "launcher/load_failure.hpp"
 #include "launcher/program_path.hpp"
-#include "platform/dos/dos_path.hpp"
 
 namespace launcher {
 
@@ -33,16 +33,16 @@ void HandOver::command_run(std::string_view command_text, common::CallSite at) {
 
 void HandOver::program_start(std::string_view file_name, common::CallSite at) {
     const common::Text program_path = runtime_.value_or_fatal(
-        resolve_program_path(file_name, platform::dos::dos_drive,
+        resolve_program_path(file_name, common::dos::dos_drive,
                              [this](char drive) { return system_.current_directory(drive); })
             .about(file_name),
         at);
-    const platform::dos::ExaminedProgram program =
+    const common::dos::ExaminedProgram program =
         runtime_.value_or_fatal(system_.examine_program(program_path), at);
 
     // From here on there is no way back.
     runtime_.clean_up();
-    const platform::dos::LoadFailed failed = system_.load_program(program);
+    const common::dos::LoadFailed failed = system_.load_program(program);
     const LoadFailureEnd end = load_failure_end(failed.failure);
     // The release gave the program SIGPIPE as it was at start; the message of a
     // failed load must not kill the process instead of ending it with its code.

@@ -15,17 +15,17 @@
 #include <string_view>
 
 #include "common/console.hpp"
+#include "common/dos/process_control.hpp"
 #include "common/failure_location.hpp"
 #include "common/process.hpp"
 #include "common/runtime.hpp"
-#include "platform/dos/process_control.hpp"
 
 namespace launcher {
 
 class HandOver {
   public:
     HandOver(common::Runtime& runtime, common::Console& console, common::Process& process,
-             platform::dos::ProcessControl& system)
+             common::dos::ProcessControl& system)
         : runtime_(runtime), console_(console), process_(process), system_(system) {}
 
     void command_run(std::string_view command_text, common::CallSite at = common::CallSite::here());
@@ -37,7 +37,7 @@ class HandOver {
     common::Runtime& runtime_;
     common::Console& console_;
     common::Process& process_;
-    platform::dos::ProcessControl& system_;
+    common::dos::ProcessControl& system_;
 };
 
 }  // namespace launcher

@@ -7,18 +7,17 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/dos/dos_files.hpp"
 #include "common/failure_location.hpp"
 #include "common/runtime.hpp"
 #include "common/text.hpp"
 #include "launcher/open_file_table.hpp"
-#include "platform/dos/dos_files.hpp"
 
 namespace launcher {
 
 class LauncherFiles {
   public:
-    LauncherFiles(common::Runtime& runtime, platform::dos::DosFiles& files,
-                  OpenFileTable& open_files)
+    LauncherFiles(common::Runtime& runtime, common::dos::DosFiles& files, OpenFileTable& open_files)
         : runtime_(runtime), files_(files), open_files_(open_files) {}
 
     void open_listing(std::string_view name, common::CallSite at = common::CallSite::here());
@@ -36,7 +35,7 @@ class LauncherFiles {
 
   private:
     common::Runtime& runtime_;
-    platform::dos::DosFiles& files_;
+    common::dos::DosFiles& files_;
     OpenFileTable& open_files_;
 };
 

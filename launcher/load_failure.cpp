@@ -9,8 +9,8 @@ constexpr int too_large_exit_code = 8;
 
 }  // namespace
 
-LoadFailureEnd load_failure_end(platform::dos::LoadFailure failure) {
-    using platform::dos::LoadFailure;
+LoadFailureEnd load_failure_end(common::dos::LoadFailure failure) {
+    using common::dos::LoadFailure;
     switch (failure) {
         case LoadFailure::program_too_large:
             return {"", too_large_exit_code};

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/dos/process_control.hpp"
+#include "common/dos/process_control.hpp"
 
 namespace launcher {
 
@@ -14,6 +14,6 @@ struct LoadFailureEnd {
     int exit_code = 0;
 };
 
-LoadFailureEnd load_failure_end(platform::dos::LoadFailure failure);
+LoadFailureEnd load_failure_end(common::dos::LoadFailure failure);
 
 }  // namespace launcher

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "common/dos/dos_files.hpp"
 #include "common/open_files.hpp"
-#include "platform/dos/dos_files.hpp"
 
 namespace launcher {
 
@@ -17,8 +17,8 @@ class OpenFileTable final : public common::OpenFiles {
         state_file.reset();
     }
 
-    std::unique_ptr<platform::dos::LineInput> listing;
-    std::unique_ptr<platform::dos::RandomAccessFile> state_file;
+    std::unique_ptr<common::dos::LineInput> listing;
+    std::unique_ptr<common::dos::RandomAccessFile> state_file;
 };
 
 }  // namespace launcher

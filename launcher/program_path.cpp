@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/dos_name.hpp"
+#include "common/dos/dos_names.hpp"
+#include "common/dos/dos_path.hpp"
 #include "common/text.hpp"
 
 namespace launcher {
@@ -25,7 +26,7 @@ bool has_forbidden_character(std::string_view text) {
 std::vector<Text> components_of(std::string_view path) {
     std::vector<Text> components(1);
     for (const char c : path) {
-        if (common::is_dos_separator(c)) {
+        if (common::dos::is_dos_separator(c)) {
             components.emplace_back();
         } else {
             components.back() += c;
@@ -38,25 +39,25 @@ std::vector<Text> components_of(std::string_view path) {
 std::optional<Text> cut_component(const Text& component) {
     const std::size_t dot = component.find('.');
     if (dot == Text::npos) {
-        return component.substr(0, common::dos_base_limit);
+        return component.substr(0, common::dos::dos_base_limit);
     }
     if (dot == 0 || component.find('.', dot + 1) != Text::npos) {
         return std::nullopt;
     }
-    return component.substr(0, std::min(dot, common::dos_base_limit)) + "." +
-           component.substr(dot + 1, common::dos_extension_limit);
+    return component.substr(0, std::min(dot, common::dos::dos_base_limit)) + "." +
+           component.substr(dot + 1, common::dos::dos_extension_limit);
 }
 
 }  // namespace
 
 common::Result<Text> resolve_program_path(std::string_view file_name, char current_drive,
                                           const CurrentDirectoryOf& current_directory) {
-    const std::optional<char> named_drive = common::drive_prefix(file_name);
+    const std::optional<char> named_drive = common::dos::drive_prefix(file_name);
     const char drive = named_drive.value_or(current_drive);
     std::string_view name = file_name.substr(named_drive ? 2 : 0);
     // The components from the root: the current directory's, then the name's.
     std::vector<Text> written;
-    if (name.empty() || !common::is_dos_separator(name[0])) {
+    if (name.empty() || !common::dos::is_dos_separator(name[0])) {
         const std::optional<Text> directory = current_directory(drive);
         if (!directory) {
             return ErrorNumber::device_unavailable;

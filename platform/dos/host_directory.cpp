@@ -9,14 +9,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/dos/dos_names.hpp"
 #include "platform/dos/descriptor.hpp"
-#include "platform/dos/dos_names.hpp"
 #include "platform/dos/system_errors.hpp"
 
 namespace platform::dos {
 
 using common::ErrorNumber;
 using common::Result;
+using common::dos::assign_dos_names;
+using common::dos::case_variant;
+using common::dos::case_variant_count;
+using common::dos::first_alias;
+using common::dos::host_name_bearing;
+using common::dos::in_name_order;
+using common::dos::plain_dos_name;
+using common::dos::sort_in_name_order;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Host directories seen through their 8.3 names: the entries of a directory, the
 // entry that bears a DOS name, and the 8.3 name of one entry. The names come from
-// dos_names.hpp, so every part of the system (the launcher's opens, the command
-// interpreter's DIR) sees the same 8.3 name for the same entry.
+// common/dos/dos_names.hpp, so every part of the system (the launcher's opens,
+// the command interpreter's DIR) sees the same 8.3 name for the same entry.
 #pragma once
 
 #include <optional>

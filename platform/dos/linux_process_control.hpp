@@ -1,19 +1,20 @@
 // Command run and program start on Linux. The interpreter is a child started
 // with posix_spawn; a DOS-form interpreter path is found on drive C: through the
 // 8.3 look-up, and the system's "\COMMAND.COM", which no Linux root holds, is the
-// doscmd program beside the running launcher. A program is started with execve
-// of its host file: no search path, and never through a shell.
+// doscmd program beside the running launcher (linux_command_run.cpp). A program
+// is started with execve of its host file: no search path, and never through a
+// shell (linux_program_start.cpp).
 #pragma once
 
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/dos/process_control.hpp"
+#include "common/dos/process_control.hpp"
 
 namespace platform::dos {
 
-class LinuxProcessControl final : public ProcessControl {
+class LinuxProcessControl final : public common::dos::ProcessControl {
   public:
     // `arguments` is the launcher's own argv; a started program gets argv[1..].
     explicit LinuxProcessControl(std::span<char* const> arguments);
@@ -22,10 +23,17 @@ class LinuxProcessControl final : public ProcessControl {
     std::optional<common::Text> current_directory(char drive) override;
     common::Failure run_interpreter(std::string_view interpreter_path,
                                     std::string_view argument_text) override;
-    common::Result<ExaminedProgram> examine_program(std::string_view program_path) override;
-    [[nodiscard]] LoadFailed load_program(const ExaminedProgram& program) override;
+    common::Result<common::dos::ExaminedProgram> examine_program(
+        std::string_view program_path) override;
+    [[nodiscard]] common::dos::LoadFailed load_program(
+        const common::dos::ExaminedProgram& program) override;
 
   private:
+    // The process's environment entries, copied for a child or a started program.
+    static std::vector<std::string> environment_copy();
+    // argv or envp for the system: pointers into `strings`, closed by a null pointer.
+    static std::vector<char*> pointers_to(std::vector<std::string>& strings);
+
     // The host file of a program path. The part that is the current directory, as
     // current_directory() gave it, is that directory: an alias of a directory on
     // the way can change meanwhile when entries come or go beside it.
@@ -38,6 +46,12 @@ class LinuxProcessControl final : public ProcessControl {
     struct CurrentDirectory {
         std::string dos_form;
         std::string host;
+
+        // The directory as a path from the root begins, without the drive: "\",
+        // "\WORK\SUB\".
+        [[nodiscard]] std::string path_prefix() const {
+            return "\\" + dos_form + (dos_form.empty() ? "" : "\\");
+        }
     };
 
     std::vector<std::string> arguments_;

@@ -1,14 +1,120 @@
 #include "platform/dos/posix_command_host.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos/descriptor_text.hpp"
-#include "platform/dos/dos_path.hpp"
-#include "platform/dos/posix_redirection.hpp"
-#include "platform/dos/system_errors.hpp"
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/dos/descriptor.hpp"
+#include "platform/dos/host_path.hpp"
 #include "platform/posix_io.hpp"
 
 namespace platform::dos {
+
+using common::dos::DosDevice;
+using common::dos::RedirectionTarget;
+using common::dos::WriteFault;
+
+namespace {
+
+// Writes every byte to `fd`; the fault, as the interpreter tells it, when a
+// write failed.
+std::optional<WriteFault> write_text(int fd, std::string_view bytes) {
+    switch (write_all(fd, bytes)) {
+        case 0:
+            return std::nullopt;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return WriteFault::disk_full;
+        default:
+            return WriteFault::device;
+    }
+}
+
+// Never blocking in open (a FIFO would wait for a reader), never through a link,
+// never the controlling terminal.
+constexpr int open_flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// A tie between looking at an entry and opening it (the entry removed or made
+// meanwhile) is settled by looking again, a few times at most.
+constexpr int open_attempts = 3;
+
+struct OpenedFile {
+    Descriptor fd;
+    bool created = false;
+};
+
+// The regular file at `host_path`, made when no entry has that name. Anything
+// else that bears the name is never opened at all, so that opening it has no
+// effect of its own (a device node, a FIFO's waiting writer).
+std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mode) {
+    for (int attempt = 0; attempt < open_attempts; ++attempt) {
+        Descriptor made(::open(host_path.c_str(), open_flags | mode | O_CREAT | O_EXCL, 0666));
+        if (made.is_open()) {
+            return OpenedFile{std::move(made), true};
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+        struct stat status {};
+        if (::lstat(host_path.c_str(), &status) != 0) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            return std::nullopt;
+        }
+        Descriptor existing(::open(host_path.c_str(), open_flags | mode));
+        if (existing.is_open()) {
+            return OpenedFile{std::move(existing), false};
+        }
+        if (errno != ENOENT) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+class FileTarget final : public RedirectionTarget {
+  public:
+    FileTarget(Descriptor file, off_t length_found)
+        : file_(std::move(file)), length_found_(length_found) {}
+
+    [[nodiscard]] Kind kind() const override { return Kind::file; }
+    std::optional<WriteFault> write(std::string_view bytes) override {
+        return write_text(file_.get(), bytes);
+    }
+    void undo_writes() override { (void)::ftruncate(file_.get(), length_found_); }
+
+  private:
+    Descriptor file_;
+    off_t length_found_;
+};
+
+class DeviceTarget final : public RedirectionTarget {
+  public:
+    explicit DeviceTarget(Kind kind) : kind_(kind) {}
+
+    [[nodiscard]] Kind kind() const override { return kind_; }
+    std::optional<WriteFault> write(std::string_view bytes) override {
+        if (kind_ == Kind::console) {
+            return write_text(STDOUT_FILENO, bytes);
+        }
+        return std::nullopt;
+    }
+    void undo_writes() override {}
+
+  private:
+    Kind kind_;
+};
+
+}  // namespace
 
 PosixCommandHost::PosixCommandHost()
     : output_(STDOUT_FILENO), error_(STDERR_FILENO), input_(STDIN_FILENO) {}
@@ -18,28 +124,58 @@ bool PosixCommandHost::input_is_terminal() {
 }
 
 std::optional<std::string> PosixCommandHost::current_directory_dos_form() {
-    common::Result<std::string> directory = platform::dos::current_directory_dos_form();
-    if (!directory.ok()) {
+    const common::Result<std::string> current = current_host_directory();
+    if (!current.ok()) {
         return std::nullopt;
     }
-    return std::move(directory).value();
+    common::Result<std::string> dos_form = dos_form_of_directory(current.value());
+    if (!dos_form.ok()) {
+        return std::nullopt;
+    }
+    return std::move(dos_form).value();
 }
 
 std::unique_ptr<RedirectionTarget> PosixCommandHost::open_redirection(std::string_view dos_path,
                                                                       bool append) {
-    return open_redirection_target(dos_path, append);
+    const common::Result<WritePlace> place = place_for_writing(dos_path);
+    if (!place.ok()) {
+        return nullptr;
+    }
+    if (const std::optional<DosDevice> device = place.value().device) {
+        switch (*device) {
+            case DosDevice::null:
+                return std::make_unique<DeviceTarget>(RedirectionTarget::Kind::nowhere);
+            case DosDevice::console:
+                return std::make_unique<DeviceTarget>(RedirectionTarget::Kind::console);
+            case DosDevice::port:
+                return nullptr;
+        }
+    }
+    std::optional<OpenedFile> opened =
+        open_regular_file(place.value().host_path, append ? O_APPEND : 0);
+    if (!opened) {
+        return nullptr;
+    }
+    // The type once more on what was opened, for an entry replaced after it was
+    // looked at; and the owner's write permission, which is the DOS read-only
+    // attribute and holds for every user, root too.
+    struct stat status {};
+    if (::fstat(opened->fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (!opened->created && (status.st_mode & S_IWUSR) == 0)) {
+        return nullptr;
+    }
+    off_t length_found = status.st_size;
+    if (!append) {
+        if (::ftruncate(opened->fd.get(), 0) != 0) {
+            return nullptr;
+        }
+        length_found = 0;
+    }
+    return std::make_unique<FileTarget>(std::move(opened->fd), length_found);
 }
 
 std::optional<WriteFault> PosixCommandHost::HandleSink::write(std::string_view bytes) {
     return write_text(fd_, bytes);
-}
-
-common::Result<std::size_t> PosixCommandHost::HandleSource::read(std::span<char> into) {
-    const ReadOutcome read = read_some(fd_, into);
-    if (read.error != 0) {
-        return failure_or(read.error, common::ErrorNumber::device_io_error);
-    }
-    return read.bytes;
 }
 
 }  // namespace platform::dos

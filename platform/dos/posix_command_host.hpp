@@ -1,38 +1,38 @@
-// The interpreter's host of command_host.hpp on this system: standard input,
-// output and error are descriptors 0, 1 and 2, which the interpreter does not
-// own, and redirection targets are those of posix_redirection.hpp.
+// The interpreter's host of common/dos/command_host.hpp on this system:
+// standard input, output and error are descriptors 0, 1 and 2, which the
+// interpreter does not own; the prompt's directory is the working directory in
+// DOS form.
+//
+// A redirection target is only a regular file the interpreter may write, or
+// one made when no entry bears the name; any other target (a FIFO, a socket, a
+// device node, a directory, a symbolic link, a read-only file, the ports PRN,
+// AUX, COMn, LPTn) cannot be opened, and is never opened at all, so that
+// opening it has no effect of its own. A file is emptied for ">" only after
+// these checks.
 #pragma once
 
-#include "platform/dos/command_host.hpp"
+#include "common/dos/command_host.hpp"
+#include "platform/dos/descriptor_source.hpp"
 
 namespace platform::dos {
 
-class PosixCommandHost final : public CommandHost {
+class PosixCommandHost final : public common::dos::CommandHost {
   public:
     PosixCommandHost();
 
-    TextSink& standard_output() override { return output_; }
-    TextSink& standard_error() override { return error_; }
-    ByteSource& standard_input() override { return input_; }
+    common::dos::TextSink& standard_output() override { return output_; }
+    common::dos::TextSink& standard_error() override { return error_; }
+    common::dos::ByteSource& standard_input() override { return input_; }
     bool input_is_terminal() override;
     std::optional<std::string> current_directory_dos_form() override;
-    std::unique_ptr<RedirectionTarget> open_redirection(std::string_view dos_path,
-                                                        bool append) override;
+    std::unique_ptr<common::dos::RedirectionTarget> open_redirection(std::string_view dos_path,
+                                                                     bool append) override;
 
   private:
-    class HandleSink final : public TextSink {
+    class HandleSink final : public common::dos::TextSink {
       public:
         explicit HandleSink(int fd) : fd_(fd) {}
-        std::optional<WriteFault> write(std::string_view bytes) override;
-
-      private:
-        int fd_;
-    };
-
-    class HandleSource final : public ByteSource {
-      public:
-        explicit HandleSource(int fd) : fd_(fd) {}
-        common::Result<std::size_t> read(std::span<char> into) override;
+        std::optional<common::dos::WriteFault> write(std::string_view bytes) override;
 
       private:
         int fd_;
@@ -40,7 +40,7 @@ class PosixCommandHost final : public CommandHost {
 
     HandleSink output_;
     HandleSink error_;
-    HandleSource input_;
+    DescriptorSource input_;
 };
 
 }  // namespace platform::dos

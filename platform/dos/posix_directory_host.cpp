@@ -7,10 +7,15 @@
 #include <ctime>
 
 #include "platform/dos/descriptor.hpp"
-#include "platform/dos/dos_path.hpp"
 #include "platform/dos/host_directory.hpp"
+#include "platform/dos/host_path.hpp"
 
 namespace platform::dos {
+
+using common::dos::EntryDetails;
+using common::dos::ListedDirectory;
+using common::dos::LocalTime;
+using common::dos::Volume;
 
 namespace {
 

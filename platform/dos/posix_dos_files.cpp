@@ -10,10 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "common/dos/dos_names.hpp"
+#include "common/dos/line_reader.hpp"
 #include "platform/dos/descriptor.hpp"
-#include "platform/dos/dos_names.hpp"
+#include "platform/dos/descriptor_source.hpp"
 #include "platform/dos/host_directory.hpp"
-#include "platform/dos/line_reader.hpp"
 #include "platform/dos/system_errors.hpp"
 #include "platform/posix_io.hpp"
 
@@ -22,6 +23,12 @@ namespace platform::dos {
 using common::ErrorNumber;
 using common::Failure;
 using common::Result;
+using common::dos::ByteSource;
+using common::dos::host_name_for;
+using common::dos::LineInput;
+using common::dos::LineReader;
+using common::dos::normal_dos_name;
+using common::dos::RandomAccessFile;
 
 namespace {
 
@@ -41,22 +48,6 @@ class NamedLineInput final : public LineInput {
   private:
     std::string object_;
     LineReader reader_;
-};
-
-class DescriptorSource final : public ByteSource {
-  public:
-    explicit DescriptorSource(Descriptor fd) : fd_(std::move(fd)) {}
-
-    Result<std::size_t> read(std::span<char> into) override {
-        const ReadOutcome read = read_some(fd_.get(), into);
-        if (read.error != 0) {
-            return failure_or(read.error, ErrorNumber::device_io_error);
-        }
-        return read.bytes;
-    }
-
-  private:
-    Descriptor fd_;
 };
 
 class PosixRandomAccessFile final : public RandomAccessFile {

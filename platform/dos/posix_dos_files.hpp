@@ -1,18 +1,19 @@
-// The DOS files of dos_files.hpp on the host: names are looked up by their 8.3
-// names in the working directory, every file is opened close-on-exec, a file is
-// created under the lower-case form of its name without following a symbolic
-// link, line input reads only a regular file that is no link, and a file
-// without its owner's write permission (read-only) is never removed.
+// The DOS files of common/dos/dos_files.hpp on the host: names are looked up by
+// their 8.3 names in the working directory, every file is opened close-on-exec,
+// a file is created under the lower-case form of its name without following a
+// symbolic link, line input reads only a regular file that is no link, and a
+// file without its owner's write permission (read-only) is never removed.
 #pragma once
 
-#include "platform/dos/dos_files.hpp"
+#include "common/dos/dos_files.hpp"
 
 namespace platform::dos {
 
-class PosixDosFiles final : public DosFiles {
+class PosixDosFiles final : public common::dos::DosFiles {
   public:
-    common::Result<std::unique_ptr<LineInput>> open_for_line_input(std::string_view name) override;
-    common::Result<std::unique_ptr<RandomAccessFile>> open_for_random_access(
+    common::Result<std::unique_ptr<common::dos::LineInput>> open_for_line_input(
+        std::string_view name) override;
+    common::Result<std::unique_ptr<common::dos::RandomAccessFile>> open_for_random_access(
         std::string_view name, std::size_t record_bytes) override;
     common::Failure delete_file(std::string_view name) override;
 };

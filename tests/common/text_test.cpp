@@ -47,6 +47,28 @@ TEST(UpperCase, ChangesOnlyTheAsciiLowerCaseLetters) {
     }
 }
 
+TEST(EqualIgnoringCase, IgnoresOnlyTheCaseOfAsciiLetters) {
+    struct Case {
+        std::string_view a;
+        std::string_view b;
+        bool want;
+    };
+    const Case cases[] = {
+        {"KALDOVER.SWP", "kaldover.swp", true},
+        {"Dir", "DIR", true},
+        {"", "", true},
+        {"DIR", "DIRX", false},   // a longer text is another text
+        {"DIR", "DIR ", false},   // and so is a trailing blank
+        {"\x5B", "\x7B", false},  // "[" and "{" are no letter pair
+        {"\xE9", "\xC9", false},  // nor are bytes from 128 up, whatever the locale
+        {std::string_view("A\0B", 3), std::string_view("a\0b", 3), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::equal_ignoring_case(c.a, c.b), c.want) << c.a << " / " << c.b;
+        EXPECT_EQ(common::equal_ignoring_case(c.b, c.a), c.want) << c.b << " / " << c.a;
+    }
+}
+
 // Text is the standard string, whose equality asks for the same length and the
 // same bytes: the letter case, a trailing blank and an embedded NUL all count.
 // (Joining with + is what the listing scan does to build the name it compares.)

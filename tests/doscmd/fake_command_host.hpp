@@ -15,20 +15,20 @@
 #include <utility>
 #include <vector>
 
+#include "common/dos/command_host.hpp"
+#include "common/dos/directory_host.hpp"
 #include "common/text.hpp"
-#include "platform/dos/command_host.hpp"
-#include "platform/dos/directory_host.hpp"
 #include "string_source.hpp"
 
 namespace test_support {
 
-using platform::dos::EntryDetails;
-using platform::dos::LocalTime;
-using platform::dos::RedirectionTarget;
-using platform::dos::WriteFault;
+using common::dos::EntryDetails;
+using common::dos::LocalTime;
+using common::dos::RedirectionTarget;
+using common::dos::WriteFault;
 
 // Text written, or from the first write on the fault that `fault` holds.
-class StringSink final : public platform::dos::TextSink {
+class StringSink final : public common::dos::TextSink {
   public:
     std::optional<WriteFault> write(std::string_view bytes) override {
         if (fault) {
@@ -42,13 +42,13 @@ class StringSink final : public platform::dos::TextSink {
     std::optional<WriteFault> fault;
 };
 
-class FakeCommandHost final : public platform::dos::CommandHost {
+class FakeCommandHost final : public common::dos::CommandHost {
   public:
     explicit FakeCommandHost(std::string input = {}) : input_(std::move(input), 5) {}
 
-    platform::dos::TextSink& standard_output() override { return output; }
-    platform::dos::TextSink& standard_error() override { return error; }
-    platform::dos::ByteSource& standard_input() override { return input_; }
+    common::dos::TextSink& standard_output() override { return output; }
+    common::dos::TextSink& standard_error() override { return error; }
+    common::dos::ByteSource& standard_input() override { return input_; }
     bool input_is_terminal() override { return terminal; }
     std::optional<std::string> current_directory_dos_form() override { return current; }
 
@@ -107,7 +107,7 @@ class FakeCommandHost final : public platform::dos::CommandHost {
 
     class Device final : public RedirectionTarget {
       public:
-        Device(Kind kind, platform::dos::TextSink& console) : kind_(kind), console_(console) {}
+        Device(Kind kind, common::dos::TextSink& console) : kind_(kind), console_(console) {}
         [[nodiscard]] Kind kind() const override { return kind_; }
         std::optional<WriteFault> write(std::string_view bytes) override {
             return kind_ == Kind::console ? console_.write(bytes) : std::nullopt;
@@ -116,7 +116,7 @@ class FakeCommandHost final : public platform::dos::CommandHost {
 
       private:
         Kind kind_;
-        platform::dos::TextSink& console_;
+        common::dos::TextSink& console_;
     };
 
     StringSource input_;  // in pieces of 5 bytes
@@ -129,7 +129,7 @@ struct FakeDirectory {
     bool readable = true;
 };
 
-class FakeDirectoryHost final : public platform::dos::DirectoryHost {
+class FakeDirectoryHost final : public common::dos::DirectoryHost {
   public:
     std::optional<std::string> directory_named(std::string_view dos_path) override {
         const auto named = dos_paths.find(std::string(dos_path));
@@ -143,7 +143,7 @@ class FakeDirectoryHost final : public platform::dos::DirectoryHost {
         return directories.at(host_directory).dos_form;
     }
 
-    std::unique_ptr<platform::dos::ListedDirectory> open_listing(
+    std::unique_ptr<common::dos::ListedDirectory> open_listing(
         const std::string& host_directory) override {
         return std::make_unique<Listed>(directories.at(host_directory));
     }
@@ -166,7 +166,7 @@ class FakeDirectoryHost final : public platform::dos::DirectoryHost {
   private:
     using seconds_type = std::chrono::seconds;
 
-    class Listed final : public platform::dos::ListedDirectory {
+    class Listed final : public common::dos::ListedDirectory {
       public:
         explicit Listed(const FakeDirectory& directory) : directory_(directory) {}
         std::optional<std::vector<std::string>> entry_names() override {
@@ -190,7 +190,7 @@ class FakeDirectoryHost final : public platform::dos::DirectoryHost {
             }
             return {};
         }
-        platform::dos::Volume volume() override { return {0x1A2B3C4D, 987654321}; }
+        common::dos::Volume volume() override { return {0x1A2B3C4D, 987654321}; }
 
       private:
         const FakeDirectory& directory_;

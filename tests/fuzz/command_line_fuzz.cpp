@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/dos/dos_path.hpp"
 #include "doscmd/command_line.hpp"
 #include "doscmd/name_pattern.hpp"
 #include "fuzz_check.hpp"
-#include "platform/dos/dos_path.hpp"
 
 namespace {
 
@@ -71,10 +71,10 @@ void check_parse(std::string_view line) {
         const std::size_t run =
             last_sign - (run_start == std::string_view::npos ? 0 : run_start + 1) + 1;
         require(parsed.output->append == (run % 2 == 0), "\">>\" appends, \">\" does not");
-        const platform::dos::DosPath path = platform::dos::split_dos_path(target);
+        const common::dos::DosPath path = common::dos::split_dos_path(target);
         for (const std::string& component : path.components) {
             require(!component.empty(), "a path component of the target is never empty");
-            static_cast<void>(platform::dos::device_named(component));
+            static_cast<void>(common::dos::device_named(component));
         }
     }
     require(doscmd::parse_command_line(written_out(parsed)) == parsed,

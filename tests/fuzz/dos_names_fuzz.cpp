@@ -21,14 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dos/dos_names.hpp"
 #include "fuzz_check.hpp"
-#include "platform/dos/dos_names.hpp"
 #include "platform/dos/host_directory.hpp"
 
 namespace {
 
 using fuzz::require;
-namespace dos = platform::dos;
+namespace dos = common::dos;
+namespace host = platform::dos;
 
 constexpr std::size_t most_names = 64;
 constexpr std::size_t most_names_on_disk = 12;
@@ -71,17 +72,17 @@ void check_on_disk(const std::vector<std::string>& sorted, const std::vector<std
     std::filesystem::remove_all(directory, ignored);
     std::filesystem::create_directory(directory);
     for (const std::string& host_name : sorted) {
-        std::ofstream(dos::join_host_path(directory, host_name)).put('x');
+        std::ofstream(host::join_host_path(directory, host_name)).put('x');
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const common::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
+        const common::Result<std::string> shown = host::dos_name_of(directory, sorted[i]);
         require(shown.ok() && shown.value() == names[i], "the directory layer gives the same name");
-        const auto found = dos::look_up(directory, names[i]);
+        const auto found = host::look_up(directory, names[i]);
         require(found.ok() && found.value() && *found.value() == sorted[i],
                 "the directory layer finds the entry by its name");
     }
     for (const std::string& query : queries) {
-        const auto found = dos::look_up(directory, query);
+        const auto found = host::look_up(directory, query);
         require(found.ok(), "a look-up of a DOS name does not fail");
         const auto at = std::find(names.begin(), names.end(), query);
         require(found.value().has_value() == (at != names.end()) &&
@@ -105,7 +106,7 @@ const std::string& large_directory() {
                 static_cast<std::uintmax_t>(status.st_size) >= probed_directory_bytes) {
                 return path;
             }
-            std::ofstream(dos::join_host_path(path, filling + std::to_string(i)));
+            std::ofstream(host::join_host_path(path, filling + std::to_string(i)));
         }
         fuzz::broken("a directory can be made large enough to be probed");
     }();
@@ -118,24 +119,24 @@ void check_in_large_directory(const std::vector<std::string>& sorted,
                               const std::vector<std::string>& names) {
     const std::string& directory = large_directory();
     for (const std::string& host_name : sorted) {
-        std::ofstream(dos::join_host_path(directory, host_name)).put('x');
+        std::ofstream(host::join_host_path(directory, host_name)).put('x');
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::optional<std::string> plain = dos::plain_dos_name(sorted[i]);
         if (!plain) {
             continue;
         }
-        const common::Result<std::string> shown = dos::dos_name_of(directory, sorted[i]);
+        const common::Result<std::string> shown = host::dos_name_of(directory, sorted[i]);
         require(shown.ok() && (shown.value() == *plain) == (names[i] == *plain),
                 "a plain name is kept in a large directory exactly as in a small one");
-        const auto found = dos::look_up(directory, *plain);
+        const auto found = host::look_up(directory, *plain);
         const auto bearer = std::find(names.begin(), names.end(), *plain);
         require(found.ok() && found.value() && bearer != names.end() &&
                     *found.value() == sorted[bearer - names.begin()],
                 "a large directory finds the bearer of a plain name");
     }
     for (const std::string& host_name : sorted) {
-        std::filesystem::remove(dos::join_host_path(directory, host_name));
+        std::filesystem::remove(host::join_host_path(directory, host_name));
     }
 }
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/dos/line_reader.hpp"
 #include "common/error_number.hpp"
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
 #include "launcher_fixture.hpp"
-#include "platform/dos/line_reader.hpp"
 #include "platform/dos/posix_dos_files.hpp"
 
 namespace {
@@ -57,7 +57,7 @@ std::vector<std::string> model_lines(const std::string& bytes) {
 
 // The lines that a reader gives until its end test is true, each cut to
 // `columns`, and what one more read answers.
-void check_reader(platform::dos::LineInput& reader, const std::vector<std::string>& want,
+void check_reader(common::dos::LineInput& reader, const std::vector<std::string>& want,
                   std::size_t columns) {
     for (const std::string& whole : want) {
         const auto at_end = reader.at_end();
@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> lines = model_lines(listing);
     {
-        platform::dos::LineReader reader(
-            std::make_unique<test_support::StringSource>(listing, chunk), chunk);
+        common::dos::LineReader reader(std::make_unique<test_support::StringSource>(listing, chunk),
+                                       chunk);
         check_reader(reader, lines, columns);
     }
     check_file_reader(listing, lines, columns);

@@ -16,10 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/dos_name.hpp"
+#include "common/dos/dos_names.hpp"
 #include "fuzz_check.hpp"
 #include "launcher/program_path.hpp"
-#include "platform/dos/dos_names.hpp"
 
 namespace {
 
@@ -49,7 +48,7 @@ bool is_dos_directory(std::string_view text) {
     }
     const std::vector<std::string_view> parts = split(text, '\\');
     return std::all_of(parts.begin(), parts.end(), [](std::string_view part) {
-        const std::optional<std::string> plain = platform::dos::plain_dos_name(part);
+        const std::optional<std::string> plain = common::dos::plain_dos_name(part);
         return plain && *plain == part;
     });
 }
@@ -82,10 +81,10 @@ void check_path(std::string_view path, char drive) {
         require(component.find('.', dot == std::string_view::npos ? dot : dot + 1) ==
                     std::string_view::npos,
                 "at most one dot in a component");
-        require(std::min(dot, component.size()) <= common::dos_base_limit,
+        require(std::min(dot, component.size()) <= common::dos::dos_base_limit,
                 "a base of at most 8 characters");
         require(dot == std::string_view::npos ||
-                    component.size() - dot - 1 <= common::dos_extension_limit,
+                    component.size() - dot - 1 <= common::dos::dos_extension_limit,
                 "an extension of at most 3 characters");
     }
     require(components.back().find('.') != std::string_view::npos,

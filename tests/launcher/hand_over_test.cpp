@@ -1,57 +1,18 @@
-// Command run and program start over the in-memory process control: the argument
-// text and its limit, the interpreter path, handing the machine back and taking
-// it back, the resolution and examination before the release, and the ends of a
-// load that fails after it.
+// Command run and program start over the in-memory process control: the command
+// text's limit, handing the machine back and taking it back, the resolution and
+// examination before the release, and the ends of a load that fails after it.
 #include <gtest/gtest.h>
 
-#include "launcher/command_text.hpp"
 #include "launcher/load_failure.hpp"
 #include "launcher_fixture.hpp"
 
 namespace {
 
 using common::ErrorNumber;
-using platform::dos::LoadFailure;
+using common::dos::LoadFailure;
 using test_support::Journal;
 using test_support::LauncherFixture;
 using test_support::report_of;
-
-TEST(CommandText, ArgumentTextIsSlashCBlankAndTheCommandUpTo124Characters) {
-    struct Case {
-        std::string command;
-        std::optional<std::string> want;  // nothing: the command is too long
-    };
-    const Case cases[] = {
-        {"dir  > temp.", "/C dir  > temp."},  // the launcher's own: 15 characters
-        {"", ""},
-        {std::string(124, 'x'), "/C " + std::string(124, 'x')},  // 127 characters
-        {std::string(125, 'x'), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(launcher::argument_text(c.command), c.want) << c.command.size() << " characters";
-    }
-}
-
-TEST(CommandText, InterpreterPathIsTheFirstUpperCaseComspecEntry) {
-    struct Case {
-        const char* name;
-        std::vector<common::Text> environment;
-        common::Text want;
-    };
-    const Case cases[] = {
-        {"none", {"PATH=/bin"}, "\\COMMAND.COM"},
-        {"plain", {"PATH=/bin", "COMSPEC=C:\\DOS\\COMMAND.COM"}, "C:\\DOS\\COMMAND.COM"},
-        {"lower case ignored", {"comspec=/x"}, "\\COMMAND.COM"},
-        {"mixed case ignored", {"ComSpec=/x"}, "\\COMMAND.COM"},
-        {"not at the start", {"XCOMSPEC=/x", " COMSPEC=/y"}, "\\COMMAND.COM"},
-        {"first one counts", {"COMSPEC=/a", "COMSPEC=/b"}, "/a"},
-        {"value kept unchanged", {"COMSPEC= /a b=c "}, " /a b=c "},
-        {"empty value", {"COMSPEC="}, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(launcher::interpreter_path(c.environment), c.want) << c.name;
-    }
-}
 
 TEST(CommandRun, HandsBackRunsAndTakesBackInThatOrder) {
     LauncherFixture f;

@@ -1,4 +1,5 @@
-// The launcher's flow over in-memory files: the listing scan, the saved-state
+// The launcher's flow over in-memory files: the listing step (the listing made,
+// read past its heading and scanned, then closed and deleted), the saved-state
 // step, and the paths on which the listing is deleted.
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ const std::string data02 = "C:\\WORK\\DATA02.EXE";
 const std::string summary = "        4 file(s)       1234 bytes\r\n";
 const std::string state_file_listing = heading + "KALDOVER SWP\r\n" + summary;
 
-TEST(ListingScan, FindsTheStateFileOnlyWhereTheListingLayoutSaysSo) {
+TEST(ListingStep, FindsTheStateFileOnlyWhereTheListingLayoutSaysSo) {
     struct Case {
         const char* name;
         std::string listing;
@@ -62,7 +63,7 @@ TEST(ListingScan, FindsTheStateFileOnlyWhereTheListingLayoutSaysSo) {
     }
 }
 
-TEST(ListingScan, FewerThanFiveLinesIsInputPastEndAndKeepsTheListing) {
+TEST(ListingStep, FewerThanFiveLinesIsInputPastEndAndKeepsTheListing) {
     LauncherFixture f;
     f.system.listing = "\r\n Volume\r\n Serial\r\n Directory\r\n";
     const auto run = f.run_launcher();
@@ -73,14 +74,14 @@ TEST(ListingScan, FewerThanFiveLinesIsInputPastEndAndKeepsTheListing) {
     EXPECT_TRUE(f.journal_has("close TEMP")) << "the end of the run closes the listing";
 }
 
-TEST(ListingScan, MissingListingIsFileNotFound) {
+TEST(ListingStep, MissingListingIsFileNotFound) {
     LauncherFixture f;
     const auto run = f.run_launcher();  // the interpreter wrote nothing
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output.rfind(report_of(ErrorNumber::file_not_found), 0), 0U) << run.output;
 }
 
-TEST(ListingScan, ADeleteThatFailsIsReportedAtTheLaunchersOwnCall) {
+TEST(ListingStep, ADeleteThatFailsIsReportedAtTheLaunchersOwnCall) {
     for (const ErrorNumber failure :
          {ErrorNumber::path_file_access_error, ErrorNumber::file_not_found}) {
         LauncherFixture f;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "common/dos/dos_files.hpp"
+#include "common/dos/dos_names.hpp"
+#include "common/dos/line_reader.hpp"
+#include "common/dos/process_control.hpp"
 #include "fake_runtime_services.hpp"
-#include "platform/dos/dos_files.hpp"
-#include "platform/dos/dos_names.hpp"
-#include "platform/dos/line_reader.hpp"
-#include "platform/dos/process_control.hpp"
 #include "string_source.hpp"
 
 namespace test_support {
@@ -29,36 +29,36 @@ struct ProgramLoaded {
     std::string host_path;
 };
 
-class FakeDosFiles final : public platform::dos::DosFiles {
+class FakeDosFiles final : public common::dos::DosFiles {
   public:
     explicit FakeDosFiles(Journal& journal) : journal_(journal) {}
 
-    Result<std::unique_ptr<platform::dos::LineInput>> open_for_line_input(
+    Result<std::unique_ptr<common::dos::LineInput>> open_for_line_input(
         std::string_view name) override {
-        const std::string key = *platform::dos::normal_dos_name(name);
+        const std::string key = *common::dos::normal_dos_name(name);
         journal_.push_back("open " + key);
         const auto file = files.find(key);
         if (file == files.end()) {
             return ErrorNumber::file_not_found;
         }
-        return std::unique_ptr<platform::dos::LineInput>(std::make_unique<ClosingLineReader>(
+        return std::unique_ptr<common::dos::LineInput>(std::make_unique<ClosingLineReader>(
             journal_, key, std::make_unique<StringSource>(file->second, 7)));
     }
 
-    Result<std::unique_ptr<platform::dos::RandomAccessFile>> open_for_random_access(
+    Result<std::unique_ptr<common::dos::RandomAccessFile>> open_for_random_access(
         std::string_view name, std::size_t record_bytes) override {
-        const std::string key = *platform::dos::normal_dos_name(name);
+        const std::string key = *common::dos::normal_dos_name(name);
         journal_.push_back("open " + key + " records of " + std::to_string(record_bytes));
         if (random_access_failure) {
             return *random_access_failure;
         }
         files.try_emplace(key);  // a missing file is created empty
-        return std::unique_ptr<platform::dos::RandomAccessFile>(
+        return std::unique_ptr<common::dos::RandomAccessFile>(
             std::make_unique<Records>(journal_, key, files[key], record_bytes));
     }
 
     common::Failure delete_file(std::string_view name) override {
-        const std::string key = *platform::dos::normal_dos_name(name);
+        const std::string key = *common::dos::normal_dos_name(name);
         journal_.push_back("delete " + key);
         if (delete_failure) {
             return delete_failure;
@@ -74,10 +74,10 @@ class FakeDosFiles final : public platform::dos::DosFiles {
     common::Failure random_access_failure;
 
   private:
-    class ClosingLineReader final : public platform::dos::LineInput {
+    class ClosingLineReader final : public common::dos::LineInput {
       public:
         ClosingLineReader(Journal& journal, std::string name,
-                          std::unique_ptr<platform::dos::ByteSource> source)
+                          std::unique_ptr<common::dos::ByteSource> source)
             : journal_(journal), name_(std::move(name)), reader_(std::move(source)) {}
         ~ClosingLineReader() override { journal_.push_back("close " + name_); }
         ClosingLineReader(const ClosingLineReader&) = delete;
@@ -90,10 +90,10 @@ class FakeDosFiles final : public platform::dos::DosFiles {
       private:
         Journal& journal_;
         std::string name_;
-        platform::dos::LineReader reader_;
+        common::dos::LineReader reader_;
     };
 
-    class Records final : public platform::dos::RandomAccessFile {
+    class Records final : public common::dos::RandomAccessFile {
       public:
         Records(Journal& journal, std::string name, const std::string& bytes,
                 std::size_t record_bytes)
@@ -119,7 +119,7 @@ class FakeDosFiles final : public platform::dos::DosFiles {
     Journal& journal_;
 };
 
-class FakeProcessControl final : public platform::dos::ProcessControl {
+class FakeProcessControl final : public common::dos::ProcessControl {
   public:
     FakeProcessControl(Journal& journal, FakeDosFiles& files) : journal_(journal), files_(files) {}
 
@@ -139,16 +139,16 @@ class FakeProcessControl final : public platform::dos::ProcessControl {
         return run_failure;
     }
 
-    Result<platform::dos::ExaminedProgram> examine_program(std::string_view program_path) override {
+    Result<common::dos::ExaminedProgram> examine_program(std::string_view program_path) override {
         journal_.push_back("examine " + std::string(program_path));
         if (!programs.contains(std::string(program_path))) {
             return common::Error{ErrorNumber::file_not_found, "missing.exe",
                                  "No such file or directory"};
         }
-        return platform::dos::ExaminedProgram{std::string(program_path)};
+        return common::dos::ExaminedProgram{std::string(program_path)};
     }
 
-    platform::dos::LoadFailed load_program(const platform::dos::ExaminedProgram& program) override {
+    common::dos::LoadFailed load_program(const common::dos::ExaminedProgram& program) override {
         journal_.push_back("load " + program.host_path);
         if (load_failure) {
             return {*load_failure, "load refused"};
@@ -161,7 +161,7 @@ class FakeProcessControl final : public platform::dos::ProcessControl {
     std::optional<std::string> listing;  // what the interpreter writes into TEMP
     common::Failure run_failure;         // the interpreter ran when none
     std::set<std::string> programs{"C:\\WORK\\DATA01.EXE", "C:\\WORK\\DATA02.EXE"};
-    std::optional<platform::dos::LoadFailure> load_failure;
+    std::optional<common::dos::LoadFailure> load_failure;
 
   private:
     Journal& journal_;

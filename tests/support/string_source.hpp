@@ -7,11 +7,11 @@
 #include <span>
 #include <string>
 
-#include "platform/dos/line_reader.hpp"
+#include "common/dos/line_reader.hpp"
 
 namespace test_support {
 
-class StringSource final : public platform::dos::ByteSource {
+class StringSource final : public common::dos::ByteSource {
   public:
     explicit StringSource(std::string bytes, std::size_t chunk = 4096)
         : bytes_(std::move(bytes)), chunk_(chunk) {}

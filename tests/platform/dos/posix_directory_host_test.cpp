@@ -16,8 +16,8 @@
 
 namespace {
 
-using platform::dos::EntryDetails;
-using platform::dos::LocalTime;
+using common::dos::EntryDetails;
+using common::dos::LocalTime;
 using test_support::TempDirectory;
 
 TEST(PosixDirectoryHost, NamesOnlyDirectoriesAndShowsEachKindOfEntry) {
@@ -42,7 +42,7 @@ TEST(PosixDirectoryHost, NamesOnlyDirectoriesAndShowsEachKindOfEntry) {
     EXPECT_EQ(host.open_listing(dir / "data.txt"), nullptr);
     EXPECT_EQ(host.open_listing(dir / "nosuch"), nullptr);
 
-    const std::unique_ptr<platform::dos::ListedDirectory> listing = host.open_listing(dir.path());
+    const std::unique_ptr<common::dos::ListedDirectory> listing = host.open_listing(dir.path());
     ASSERT_NE(listing, nullptr);
     const std::optional<std::vector<std::string>> names = listing->entry_names();
     ASSERT_TRUE(names);

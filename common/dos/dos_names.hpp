@@ -6,7 +6,8 @@
 // entries of one directory share an 8.3 name. Entries that differ only in letter
 // case: the first in name order keeps the plain name, the others get aliases. The
 // result depends only on the set of host names, never on the order the system
-// lists them in. Everything here is pure; host_directory.hpp applies it to disk.
+// lists them in. Everything here is pure; platform/dos/host_directory.hpp applies
+// it to disk.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,11 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::dos {
+namespace common::dos {
+
+// The longest base and extension of an 8.3 name.
+inline constexpr std::size_t dos_base_limit = 8;
+inline constexpr std::size_t dos_extension_limit = 3;
 
 // True for the characters an 8.3 name can hold (letters in upper case): A-Z, 0-9
 // and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
@@ -66,4 +71,4 @@ std::optional<std::string> host_name_bearing(std::span<const std::string> host_n
 std::size_t case_variant_count(std::string_view dos_name);
 std::string case_variant(std::string_view dos_name, std::size_t index);
 
-}  // namespace platform::dos
+}  // namespace common::dos

@@ -1,33 +1,17 @@
-// DOS paths on the one drive, C:, whose root is the host root: the current
-// directory in DOS form, and the host file that a DOS path names, found
-// component by component through the 8.3 look-up.
+// DOS paths on the host: drive C:'s root is the host root, the current
+// directory is the host working directory, and the host file that a DOS path
+// names is found component by component through the 8.3 look-up of
+// host_directory.hpp.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "common/dos/dos_path.hpp"
 #include "common/result.hpp"
 
 namespace platform::dos {
-
-inline constexpr char dos_drive = 'C';
-
-struct DosPath {
-    char drive = dos_drive;               // upper case
-    bool from_root = false;               // written with a leading "\" (or "/")
-    std::vector<std::string> components;  // as written; "." and ".." kept, empty ones dropped
-
-    friend bool operator==(const DosPath&, const DosPath&) = default;
-};
-
-// Splits "C:\TMP\DATA01.EXE", "\COMMAND.COM", "sub/x.txt" or "d:name". Pure.
-DosPath split_dos_path(std::string_view path);
-
-// True when the text is written as a DOS path: a drive letter and ":", or a
-// leading "\".
-bool is_dos_form(std::string_view path);
 
 // The host working directory, as an absolute host path.
 common::Result<std::string> current_host_directory();
@@ -35,9 +19,6 @@ common::Result<std::string> current_host_directory();
 // The DOS form of an absolute host directory: its components' 8.3 names, joined
 // by "\", without the drive and the leading "\" ("" for the root).
 common::Result<std::string> dos_form_of_directory(const std::string& host_directory);
-
-// The DOS form of the current directory of drive C:.
-common::Result<std::string> current_directory_dos_form();
 
 // The host path that a DOS path names. "." is dropped and ".." climbs one
 // directory; every other component is looked up by its 8.3 name. Error 53 for a
@@ -50,17 +31,9 @@ common::Result<std::string> host_path_of(std::string_view dos_path);
 common::Result<std::string> host_path_from(const std::string& host_directory,
                                            std::string_view relative_dos_path);
 
-// The devices that a file name stands for in any directory and with any
-// extension: NUL (output discarded), CON (the console), and the printer and
-// serial ports PRN, AUX, COM1-COM4 and LPT1-LPT3, which this machine lacks.
-enum class DosDevice { null, console, port };
-
-// The device that the name `name` (one component, as written) stands for. Pure.
-std::optional<DosDevice> device_named(std::string_view name);
-
 // Where output to a DOS path goes: a device, or the host file `host_path`.
 struct WritePlace {
-    std::optional<DosDevice> device;
+    std::optional<common::dos::DosDevice> device;
     std::string host_path;  // when no device
 
     friend bool operator==(const WritePlace&, const WritePlace&) = default;

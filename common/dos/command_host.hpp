@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/line_reader.hpp"
+#include "common/dos/line_reader.hpp"
 
-namespace platform::dos {
+namespace common::dos {
 
 // Why a write failed, as the interpreter tells it.
 enum class WriteFault {
@@ -63,4 +63,4 @@ class CommandHost {
                                                                 bool append) = 0;
 };
 
-}  // namespace platform::dos
+}  // namespace common::dos

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/dos/dos_files.hpp"
+#include "common/dos/dos_files.hpp"
 
-namespace platform::dos {
+namespace common::dos {
 
 class ByteSource {
   public:
@@ -43,4 +43,4 @@ class LineReader final : public LineInput {
     bool physical_end_ = false;
 };
 
-}  // namespace platform::dos
+}  // namespace common::dos

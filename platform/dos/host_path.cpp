@@ -1,4 +1,4 @@
-#include "platform/dos/dos_path.hpp"
+#include "platform/dos/host_path.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <vector>
 
-#include "common/dos_name.hpp"
-#include "platform/dos/dos_names.hpp"
+#include "common/dos/dos_names.hpp"
 #include "platform/dos/host_directory.hpp"
 #include "platform/dos/system_errors.hpp"
 
@@ -16,6 +16,8 @@ namespace platform::dos {
 
 using common::ErrorNumber;
 using common::Result;
+using common::dos::DosDevice;
+using common::dos::DosPath;
 
 namespace {
 
@@ -56,7 +58,7 @@ Result<std::string> walk_from(std::string host, std::span<const std::string> com
             host = parent_of(host);
             continue;
         }
-        const std::optional<std::string> name = normal_dos_name(component);
+        const std::optional<std::string> name = common::dos::normal_dos_name(component);
         if (!name) {
             return ErrorNumber::bad_file_name;
         }
@@ -74,7 +76,7 @@ Result<std::string> walk_from(std::string host, std::span<const std::string> com
 
 // The host path reached by the first `count` components of `path`.
 Result<std::string> walk(const DosPath& path, std::size_t count) {
-    if (path.drive != dos_drive) {
+    if (path.drive != common::dos::dos_drive) {
         return not_found();
     }
     std::string host = "/";
@@ -89,34 +91,6 @@ Result<std::string> walk(const DosPath& path, std::size_t count) {
 }
 
 }  // namespace
-
-DosPath split_dos_path(std::string_view path) {
-    DosPath split;
-    if (const std::optional<char> drive = common::drive_prefix(path)) {
-        split.drive = *drive;
-        path.remove_prefix(2);
-    }
-    split.from_root = !path.empty() && common::is_dos_separator(path[0]);
-    std::string component;
-    for (const char c : path) {
-        if (common::is_dos_separator(c)) {
-            if (!component.empty()) {
-                split.components.push_back(std::move(component));
-            }
-            component.clear();
-        } else {
-            component += c;
-        }
-    }
-    if (!component.empty()) {
-        split.components.push_back(std::move(component));
-    }
-    return split;
-}
-
-bool is_dos_form(std::string_view path) {
-    return common::drive_prefix(path) || (!path.empty() && path[0] == '\\');
-}
 
 Result<std::string> current_host_directory() {
     std::error_code error;
@@ -147,56 +121,27 @@ Result<std::string> dos_form_of_directory(const std::string& host_directory) {
     return dos_form;
 }
 
-Result<std::string> current_directory_dos_form() {
-    const Result<std::string> current = current_host_directory();
-    if (!current.ok()) {
-        return current.failure();
-    }
-    return dos_form_of_directory(current.value());
-}
-
 Result<std::string> host_path_of(std::string_view dos_path) {
-    const DosPath path = split_dos_path(dos_path);
+    const DosPath path = common::dos::split_dos_path(dos_path);
     return walk(path, path.components.size());
 }
 
 Result<std::string> host_path_from(const std::string& host_directory,
                                    std::string_view relative_dos_path) {
-    return walk_from(host_directory, split_dos_path(relative_dos_path).components);
-}
-
-std::optional<DosDevice> device_named(std::string_view name) {
-    const std::optional<std::string> normal = normal_dos_name(name);
-    if (!normal) {
-        return std::nullopt;
-    }
-    const std::string_view base = std::string_view(*normal).substr(0, normal->find('.'));
-    if (base == "NUL") {
-        return DosDevice::null;
-    }
-    if (base == "CON") {
-        return DosDevice::console;
-    }
-    const bool numbered_port =
-        base.size() == 4 && ((base.starts_with("COM") && base[3] >= '1' && base[3] <= '4') ||
-                             (base.starts_with("LPT") && base[3] >= '1' && base[3] <= '3'));
-    if (base == "PRN" || base == "AUX" || numbered_port) {
-        return DosDevice::port;
-    }
-    return std::nullopt;
+    return walk_from(host_directory, common::dos::split_dos_path(relative_dos_path).components);
 }
 
 Result<WritePlace> place_for_writing(std::string_view dos_path) {
-    const DosPath path = split_dos_path(dos_path);
+    const DosPath path = common::dos::split_dos_path(dos_path);
     if (path.components.empty() || path.components.back() == "." ||
-        path.components.back() == ".." || common::is_dos_separator(dos_path.back())) {
+        path.components.back() == ".." || common::dos::is_dos_separator(dos_path.back())) {
         return ErrorNumber::path_file_access_error;  // a directory is no file to write
     }
     const Result<std::string> directory = walk(path, path.components.size() - 1);
     if (!directory.ok()) {
         return directory.failure();
     }
-    if (const std::optional<DosDevice> device = device_named(path.components.back())) {
+    if (const std::optional<DosDevice> device = common::dos::device_named(path.components.back())) {
         // A device is found in every directory, but only in a directory.
         std::error_code error;
         if (!std::filesystem::is_directory(directory.value(), error)) {
@@ -204,7 +149,7 @@ Result<WritePlace> place_for_writing(std::string_view dos_path) {
         }
         return WritePlace{device, {}};
     }
-    const std::optional<std::string> name = normal_dos_name(path.components.back());
+    const std::optional<std::string> name = common::dos::normal_dos_name(path.components.back());
     if (!name) {
         return ErrorNumber::bad_file_name;
     }
@@ -214,7 +159,8 @@ Result<WritePlace> place_for_writing(std::string_view dos_path) {
     }
     return WritePlace{
         std::nullopt,
-        join_host_path(directory.value(), found.value() ? *found.value() : host_name_for(*name))};
+        join_host_path(directory.value(),
+                       found.value() ? *found.value() : common::dos::host_name_for(*name))};
 }
 
 }  // namespace platform::dos

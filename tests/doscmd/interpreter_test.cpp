@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::dos::WriteFault;
+using common::dos::WriteFault;
 using test_support::FakeCommandHost;
 using test_support::FakeDirectory;
 using test_support::FakeDirectoryHost;

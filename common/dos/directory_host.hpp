@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::dos {
+namespace common::dos {
 
 struct LocalTime {
     int year = 1980;
@@ -72,4 +72,4 @@ class DirectoryHost {
     virtual std::optional<LocalTime> local_time(std::int64_t seconds) = 0;
 };
 
-}  // namespace platform::dos
+}  // namespace common::dos

@@ -1,6 +1,6 @@
 // 8.3 names and aliases over sets of host names, checked against tables and
 // against a plain reference: each entry in name order takes the lowest free ~N.
-#include "platform/dos/dos_names.hpp"
+#include "common/dos/dos_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 namespace {
 
-using platform::dos::assign_dos_names;
-using platform::dos::host_name_bearing;
-using platform::dos::normal_dos_name;
-using platform::dos::plain_dos_name;
+using common::dos::assign_dos_names;
+using common::dos::host_name_bearing;
+using common::dos::normal_dos_name;
+using common::dos::plain_dos_name;
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
-    platform::dos::sort_in_name_order(names);
+    common::dos::sort_in_name_order(names);
     return names;
 }
 
@@ -72,7 +72,7 @@ TEST(DosNames, NormalFormOfANameAProgramWrites) {
     for (const Case& c : cases) {
         EXPECT_EQ(normal_dos_name(c.name), c.want) << c.name;
     }
-    EXPECT_EQ(platform::dos::host_name_for("TEMP"), "temp");
+    EXPECT_EQ(common::dos::host_name_for("TEMP"), "temp");
 }
 
 TEST(DosNames, AliasesNeverTakeAPlainName) {
@@ -154,7 +154,7 @@ std::vector<std::string> reference_names(const std::vector<std::string>& hosts) 
             for (char c : part) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 if (out.size() < limit && c != ' ' && c != '.') {
-                    out += platform::dos::is_name_character(c) ? c : '_';
+                    out += common::dos::is_name_character(c) ? c : '_';
                 }
             }
             return out;
@@ -208,7 +208,7 @@ TEST(DosNames, AgreesWithTheReferenceAndNeverDependsOnListingOrder) {
 
         std::vector<std::string> shuffled = hosts;
         std::shuffle(shuffled.begin(), shuffled.end(), random);
-        const std::vector<std::size_t> order = platform::dos::name_order(shuffled);
+        const std::vector<std::size_t> order = common::dos::name_order(shuffled);
         for (std::size_t i = 0; i < hosts.size(); ++i) {
             ASSERT_EQ(shuffled[order[i]], hosts[i]) << "name order, round " << round;
             ASSERT_EQ(host_name_bearing(shuffled, names[i]), hosts[i]) << names[i];
@@ -220,11 +220,11 @@ TEST(DosNames, AgreesWithTheReferenceAndNeverDependsOnListingOrder) {
 }
 
 TEST(DosNames, CaseVariantsComeInNameOrder) {
-    const std::size_t count = platform::dos::case_variant_count("AB1.C");
+    const std::size_t count = common::dos::case_variant_count("AB1.C");
     ASSERT_EQ(count, 8U);
     std::vector<std::string> variants;
     for (std::size_t i = 0; i < count; ++i) {
-        variants.push_back(platform::dos::case_variant("AB1.C", i));
+        variants.push_back(common::dos::case_variant("AB1.C", i));
     }
     EXPECT_EQ(variants.front(), "AB1.C");
     EXPECT_EQ(variants[1], "AB1.c");

@@ -1,7 +1,8 @@
-// The interpreter's redirection targets: which names are devices, what a target
-// may be opened as, on a real directory with every kind of entry bearing the
-// name, and a file put back as it was found after a failed write.
-#include "platform/dos/posix_redirection.hpp"
+// The interpreter's host on this system: the prompt's directory, what a
+// redirection target may be opened as, on a real directory with every kind of
+// entry bearing the name, and a file put back as it was found after a failed
+// write.
+#include "platform/dos/posix_command_host.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -18,32 +19,23 @@
 #include <map>
 
 #include "platform/dos/descriptor.hpp"
-#include "platform/dos/dos_path.hpp"
+#include "platform/dos/host_path.hpp"
 #include "temp_directory.hpp"
 
 namespace {
 
-using platform::dos::DosDevice;
-using platform::dos::RedirectionTarget;
+using common::dos::RedirectionTarget;
+using platform::dos::PosixCommandHost;
 using test_support::TempDirectory;
 
-TEST(DosPath, DeviceNamesWhateverTheExtension) {
-    struct Case {
-        std::string name;
-        std::optional<DosDevice> want;
-    };
-    const Case cases[] = {
-        {"nul", DosDevice::null},     {"NUL.TXT", DosDevice::null},  {"Nul.", DosDevice::null},
-        {"con", DosDevice::console},  {"CON.X", DosDevice::console}, {"prn", DosDevice::port},
-        {"aux.dat", DosDevice::port}, {"COM1", DosDevice::port},     {"com4", DosDevice::port},
-        {"LPT1", DosDevice::port},    {"lpt3.txt", DosDevice::port}, {"com5", std::nullopt},
-        {"com0", std::nullopt},       {"lpt4", std::nullopt},        {"nulx", std::nullopt},
-        {"nu", std::nullopt},         {"a.nul", std::nullopt},       {"com", std::nullopt},
-        {"NUL.TXT.X", std::nullopt},  {"conin$", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(platform::dos::device_named(c.name), c.want) << c.name;
-    }
+TEST(PosixCommandHost, ThePromptsDirectoryIsTheWorkingDirectoryInDosForm) {
+    // "k-XXXXXX" is an 8.3 name of its own, so its DOS form is plain.
+    TempDirectory dir("k");
+    std::filesystem::create_directories(dir / "Long Folder Name");
+    const test_support::WorkingDirectory inside(dir / "Long Folder Name");
+    PosixCommandHost host;
+    EXPECT_EQ(host.current_directory_dos_form(),
+              platform::dos::dos_form_of_directory(dir.path()).value() + "\\LONGFO~1");
 }
 
 void make_socket(const std::string& path) {
@@ -77,7 +69,7 @@ struct Redirection {
 };
 
 // What a target may be opened as, and that nothing but the file it names changes.
-TEST(PosixRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
+TEST(PosixCommandHost, RedirectionOpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
     using Kind = RedirectionTarget::Kind;
     platform::dos::Descriptor fifo_reader;
     struct Case {
@@ -146,8 +138,9 @@ TEST(PosixRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
         c.prepare(dir);
         std::map<std::string, std::string> want_held = contents(dir);
 
+        PosixCommandHost host;
         const std::unique_ptr<RedirectionTarget> opened =
-            platform::dos::open_redirection_target(c.redirection.target, c.redirection.append);
+            host.open_redirection(c.redirection.target, c.redirection.append);
         ASSERT_EQ(opened ? std::optional(opened->kind()) : std::nullopt, c.want);
         if (c.want == Kind::file) {
             const std::string name =
@@ -162,7 +155,7 @@ TEST(PosixRedirection, OpensOnlyARegularFileItMayWriteOrTheDevicesNulAndCon) {
 }
 
 // What the command wrote is undone after a failed write: the file is as found.
-TEST(PosixRedirection, UndoingTheWritesPutsTheFileBackAsItWasFound) {
+TEST(PosixCommandHost, UndoingARedirectionsWritesPutsTheFileBackAsItWasFound) {
     struct Case {
         bool append;
         std::string want;
@@ -172,8 +165,9 @@ TEST(PosixRedirection, UndoingTheWritesPutsTheFileBackAsItWasFound) {
         TempDirectory dir("doscmd-undo");
         const test_support::WorkingDirectory inside(dir.path());
         dir.write("notes.txt", "notes\r\n");
+        PosixCommandHost host;
         const std::unique_ptr<RedirectionTarget> target =
-            platform::dos::open_redirection_target("notes.txt", c.append);
+            host.open_redirection("notes.txt", c.append);
         ASSERT_TRUE(target);
         EXPECT_EQ(target->write("listing\r\n"), std::nullopt);
         EXPECT_EQ(dir.read("notes.txt"), c.want + "listing\r\n");

@@ -1,15 +1,15 @@
 // The line reader over byte strings, read in chunks of every small size so that
 // each rule is also met across a chunk boundary.
-#include "platform/dos/line_reader.hpp"
+#include "common/dos/line_reader.hpp"
 
 #include <gtest/gtest.h>
 
-#include "fake_dos_system.hpp"
+#include "string_source.hpp"
 
 namespace {
 
 using common::ErrorNumber;
-using platform::dos::LineReader;
+using common::dos::LineReader;
 using test_support::StringSource;
 
 struct Read {
@@ -89,7 +89,7 @@ TEST(LineReader, KeepsOnlyTheColumnsAskedForAndStillFindsTheLineEnd) {
 
 // Bytes made up as they are asked for: a line far longer than anything the reader
 // could hold, so that a reader that kept it would run out of memory.
-class EndlessLine final : public platform::dos::ByteSource {
+class EndlessLine final : public common::dos::ByteSource {
   public:
     explicit EndlessLine(std::size_t length) : left_(length) {}
     common::Result<std::size_t> read(std::span<char> into) override {
@@ -122,7 +122,7 @@ TEST(LineReader, AVeryLongLineIsReadInFixedChunks) {
     EXPECT_TRUE(reader.at_end().value());
 }
 
-class FailingSource final : public platform::dos::ByteSource {
+class FailingSource final : public common::dos::ByteSource {
   public:
     common::Result<std::size_t> read(std::span<char> /*into*/) override {
         return ErrorNumber::device_io_error;

@@ -12,7 +12,7 @@
 #include "common/result.hpp"
 #include "common/text.hpp"
 
-namespace platform::dos {
+namespace common::dos {
 
 // A program file that has been examined and may be loaded.
 struct ExaminedProgram {
@@ -65,4 +65,4 @@ class ProcessControl {
     [[nodiscard]] virtual LoadFailed load_program(const ExaminedProgram& program) = 0;
 };
 
-}  // namespace platform::dos
+}  // namespace common::dos

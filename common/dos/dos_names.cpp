@@ -1,4 +1,4 @@
-#include "platform/dos/dos_names.hpp"
+#include "common/dos/dos_names.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -6,10 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/dos_name.hpp"
 #include "common/text.hpp"
 
-namespace platform::dos {
+namespace common::dos {
 
 namespace {
 
@@ -52,10 +51,10 @@ void fill_alias_basis(AliasBasis& basis, std::string_view host_name) {
     const std::size_t first_kept = host_name.find_first_not_of('.');
     host_name.remove_prefix(first_kept == std::string_view::npos ? host_name.size() : first_kept);
     const std::size_t last_dot = host_name.rfind('.');
-    append_alias_characters(basis.base, host_name.substr(0, last_dot), common::dos_base_limit);
+    append_alias_characters(basis.base, host_name.substr(0, last_dot), dos_base_limit);
     if (last_dot != std::string_view::npos) {
         append_alias_characters(basis.extension, host_name.substr(last_dot + 1),
-                                common::dos_extension_limit);
+                                dos_extension_limit);
     }
 }
 
@@ -78,8 +77,7 @@ class AliasGiver {
         fill_alias_basis(basis_, host_name);
         unsigned first_of_digits = 1;
         for (std::size_t digits = 1; digits <= most_alias_digits; ++digits) {
-            const std::size_t stem =
-                std::min(basis_.base.size(), common::dos_base_limit - 1 - digits);
+            const std::size_t stem = std::min(basis_.base.size(), dos_base_limit - 1 - digits);
             unsigned& number = next_number(digits, stem, first_of_digits);
             const unsigned end_of_digits = first_of_digits * 10;
             for (; number < end_of_digits; ++number) {
@@ -178,13 +176,12 @@ bool is_name_character(char c) {
 std::optional<std::string> plain_dos_name(std::string_view host_name) {
     const std::size_t dot = host_name.find('.');
     const std::string_view base = host_name.substr(0, dot);
-    if (base.empty() || base.size() > common::dos_base_limit ||
-        !all_name_characters_once_upper(base)) {
+    if (base.empty() || base.size() > dos_base_limit || !all_name_characters_once_upper(base)) {
         return std::nullopt;
     }
     if (dot != std::string_view::npos) {
         const std::string_view extension = host_name.substr(dot + 1);
-        if (extension.empty() || extension.size() > common::dos_extension_limit ||
+        if (extension.empty() || extension.size() > dos_extension_limit ||
             !all_name_characters_once_upper(extension)) {
             return std::nullopt;
         }
@@ -201,10 +198,10 @@ std::optional<std::string> normal_dos_name(std::string_view name) {
     if (base.empty() || !all_name_characters(base) || !all_name_characters(extension)) {
         return std::nullopt;  // a second dot is no name character either
     }
-    std::string normal(base.substr(0, common::dos_base_limit));
+    std::string normal(base.substr(0, dos_base_limit));
     if (!extension.empty()) {
         normal += ".";
-        normal += extension.substr(0, common::dos_extension_limit);
+        normal += extension.substr(0, dos_extension_limit);
     }
     return normal;
 }
@@ -309,4 +306,4 @@ std::string case_variant(std::string_view dos_name, std::size_t index) {
     return variant;
 }
 
-}  // namespace platform::dos
+}  // namespace common::dos

@@ -12,7 +12,7 @@
 #include "common/result.hpp"
 #include "common/text.hpp"
 
-namespace platform::dos {
+namespace common::dos {
 
 class LineInput {
   public:
@@ -59,4 +59,4 @@ class DosFiles {
     virtual common::Failure delete_file(std::string_view name) = 0;
 };
 
-}  // namespace platform::dos
+}  // namespace common::dos

@@ -1,9 +1,9 @@
-#include "platform/dos/line_reader.hpp"
+#include "common/dos/line_reader.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace platform::dos {
+namespace common::dos {
 
 using common::ErrorNumber;
 using common::Failure;
@@ -120,4 +120,4 @@ Result<common::Text> LineReader::read_line(std::size_t columns_kept) {
     }
 }
 
-}  // namespace platform::dos
+}  // namespace common::dos

@@ -1,0 +1,170 @@
+// The command run of LinuxProcessControl: the interpreter started as a child
+// with the argument text, waited for while the launcher ignores the keyboard's
+// interrupts.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "common/dos/dos_path.hpp"
+#include "common/text.hpp"
+#include "platform/dos/host_path.hpp"
+#include "platform/dos/linux_process_control.hpp"
+#include "platform/dos/system_errors.hpp"
+
+namespace platform::dos {
+
+using common::ErrorNumber;
+using common::Result;
+using common::dos::DosPath;
+
+namespace {
+
+bool names_system_interpreter(const DosPath& path) {
+    return path.drive == common::dos::dos_drive && path.from_root && path.components.size() == 1 &&
+           common::equal_ignoring_case(path.components[0], "COMMAND.COM");
+}
+
+Result<std::string> doscmd_beside_launcher() {
+    std::error_code error;
+    const std::filesystem::path launcher = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return common::Error{ErrorNumber::illegal_function_call, "/proc/self/exe",
+                             host_reason(error.value())};
+    }
+    return (launcher.parent_path() / "doscmd").string();
+}
+
+// The interpreter's host file, and what a failure to start it names: "COMSPEC"
+// and the path as the environment gives it, or the host file of doscmd when
+// the system's "\COMMAND.COM" stood for it.
+struct InterpreterFile {
+    std::string host_path;
+    std::string object;
+};
+
+Result<InterpreterFile> interpreter_file(std::string_view interpreter_path) {
+    const std::string as_given =
+        interpreter_path.empty() ? "COMSPEC" : "COMSPEC " + std::string(interpreter_path);
+    if (interpreter_path.empty()) {
+        return common::Error{ErrorNumber::illegal_function_call, as_given, host_reason(ENOENT)};
+    }
+    if (!common::dos::is_dos_form(interpreter_path)) {
+        return InterpreterFile{std::string(interpreter_path), as_given};
+    }
+    Result<std::string> host = host_path_of(interpreter_path);
+    if (host.ok()) {
+        return InterpreterFile{std::move(host).value(), as_given};
+    }
+    if (names_system_interpreter(common::dos::split_dos_path(interpreter_path))) {
+        Result<std::string> doscmd = doscmd_beside_launcher();
+        if (!doscmd.ok()) {
+            return doscmd.failure();
+        }
+        const std::string& doscmd_path = doscmd.value();
+        return InterpreterFile{doscmd_path, doscmd_path};
+    }
+    return common::Error{ErrorNumber::illegal_function_call, as_given, host.failure().reason};
+}
+
+// While the launcher waits, Ctrl-C and Ctrl-\ are meant for the interpreter: the
+// launcher ignores them, as system() does, and the child gets the dispositions
+// that were in force before.
+class InterruptsIgnored {
+  public:
+    InterruptsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt_);
+        sigaction(SIGQUIT, &ignore, &saved_quit_);
+    }
+    ~InterruptsIgnored() {
+        sigaction(SIGINT, &saved_interrupt_, nullptr);
+        sigaction(SIGQUIT, &saved_quit_, nullptr);
+    }
+    InterruptsIgnored(const InterruptsIgnored&) = delete;
+    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+    // Adds those of the two that were not ignored before to `signals`.
+    void add_defaults_to(sigset_t& signals) const {
+        if (saved_interrupt_.sa_handler != SIG_IGN) {
+            sigaddset(&signals, SIGINT);
+        }
+        if (saved_quit_.sa_handler != SIG_IGN) {
+            sigaddset(&signals, SIGQUIT);
+        }
+    }
+
+  private:
+    struct sigaction saved_interrupt_ {};
+    struct sigaction saved_quit_ {};
+};
+
+class SpawnAttributes {
+  public:
+    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    void reset_to_default(const sigset_t& signals) {
+        posix_spawnattr_setsigdefault(&attributes_, &signals);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
+void wait_for(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+common::Failure LinuxProcessControl::run_interpreter(std::string_view interpreter_path,
+                                                     std::string_view argument_text) {
+    const Result<InterpreterFile> interpreter = interpreter_file(interpreter_path);
+    if (!interpreter.ok()) {
+        return interpreter.failure();
+    }
+    const std::string& host_path = interpreter.value().host_path;
+    // The whole argument text is one argument; an empty one is none at all.
+    std::vector<std::string> argv{host_path};
+    if (!argument_text.empty()) {
+        argv.emplace_back(argument_text);
+    }
+    std::vector<std::string> environment = environment_copy();
+    std::vector<char*> argv_pointers = pointers_to(argv);
+    std::vector<char*> environment_pointers = pointers_to(environment);
+
+    // The run-time has handed its other signal changes back before this call, so
+    // the child inherits them as they were; only the two ignored while waiting
+    // must be set back for it.
+    const InterruptsIgnored while_waiting;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    while_waiting.add_defaults_to(defaults);
+    SpawnAttributes attributes;
+    attributes.reset_to_default(defaults);
+
+    pid_t child = 0;
+    const int refused = ::posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(),
+                                      argv_pointers.data(), environment_pointers.data());
+    if (refused != 0) {
+        return common::Error{
+            refused == ENOMEM ? ErrorNumber::out_of_memory : ErrorNumber::illegal_function_call,
+            interpreter.value().object, host_reason(refused)};
+    }
+    wait_for(child);
+    return std::nullopt;
+}
+
+}  // namespace platform::dos
