@@ -92,6 +92,7 @@ class Runtime {
     void close_open_files();
     void closing_key_wait();
     void put_display_back();
+    void release_display();
 
     std::string_view module_name_;
     RuntimeServices services_;
@@ -99,6 +100,7 @@ class Runtime {
     bool input_is_console_ = false;
     bool output_is_console_ = false;
     bool display_recorded_ = false;
+    bool display_released_ = false;
     common::DisplayMode recorded_display_mode_{};
     bool ending_ = false;
 };
