@@ -22,13 +22,17 @@ namespace {
 
 constexpr unsigned gl_renderer_name = 0x1F01;  // GL_RENDERER
 
+bool same_ignoring_case(char a, char b) {
+    return common::lower_case_byte(a) == common::lower_case_byte(b);
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, {}, common::lower_case_byte, common::lower_case_byte);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_ignoring_case);
 }
 
 bool contains_ignoring_case(std::string_view text, std::string_view part) {
-    return !std::ranges::search(text, part, {}, common::lower_case_byte, common::lower_case_byte)
-                .empty();
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), same_ignoring_case) !=
+           text.end();
 }
 
 // The GL renderer string of the renderer just made current, or empty.

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/screen/palette.hpp"
 #include "platform/png/png_encoder.hpp"
+#include "platform/screen/palette.hpp"
 
 namespace platform {
 

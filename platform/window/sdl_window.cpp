@@ -17,8 +17,7 @@ constexpr const char* window_title = "stars";
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(std::unique_ptr<SdlVideo> video,
-                                           std::string& why_not) {
+std::unique_ptr<SdlWindow> SdlWindow::open(std::unique_ptr<SdlVideo> video, std::string& why_not) {
     const DrawingChoice& choice = video->drawing();
     // Made for OpenGL from the start when a GL renderer is to draw, so that SDL
     // does not make the X window anew for it.

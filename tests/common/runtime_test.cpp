@@ -97,9 +97,8 @@ TEST(FatalError, ReportsThenRunsTheEndOfRunSequenceInOrder) {
     EXPECT_EQ(f.console.errors, "kaldover: data01.exe: No such file or directory\n");
     EXPECT_EQ(f.runtime.error_number(), ErrorNumber::file_not_found);
     // The display lets go before the report; both lines come before the key wait.
-    const Journal want{"release", "write",      "write error",   "close files",      "write",
-                       "key",     "write",      "set mode 3",    "restore break",
-                       "restore handlers", "exit 1"};
+    const Journal want{"release", "write",      "write error",   "close files",      "write", "key",
+                       "write",   "set mode 3", "restore break", "restore handlers", "exit 1"};
     EXPECT_EQ(f.journal, want);
     EXPECT_EQ(f.console.last_pause, common::closing_key_wait_pause);
 }
