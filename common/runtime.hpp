@@ -5,6 +5,9 @@
 //                        |
 //                        +-- fatal(error) : report, the line on standard error,
 //                                           then the end-of-run sequence
+//
+// The display lets go of what it took (DisplayModeControl::release) once,
+// before the run-time's first write and before the end-of-run sequence.
 #pragma once
 
 #include <chrono>
