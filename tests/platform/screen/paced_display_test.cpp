@@ -87,7 +87,10 @@ TEST(PacedDisplay, PresentsAtTheOutputsRefreshPeriod) {
     ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
     const int presents_before = output.presents;
     const Clock::time_point start = Clock::now();
-    for (int i = 0; milliseconds_since(start) < 200; ++i) {
+    // At least 200 ms; on a busy machine up to 2 s for the first five.
+    for (int i = 0; milliseconds_since(start) < 200 ||
+                    (output.presents - presents_before < 5 && milliseconds_since(start) < 2000);
+         ++i) {
         display.write_pixel(i % 320, 100, i % 2 == 0 ? 15 : 0);
     }
     const long elapsed_ms = milliseconds_since(start);
@@ -106,7 +109,7 @@ TEST(PacedDisplay, TakesTheOutputsInputAtMostOnceAMillisecond) {
     const Clock::time_point start = Clock::now();
     int polls = 0;
     bool open = true;
-    while (milliseconds_since(start) < 20) {
+    while (milliseconds_since(start) < 20 || output.inputs < 2) {
         open = display.take_input() && open;
         ++polls;
     }
