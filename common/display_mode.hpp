@@ -1,5 +1,6 @@
 // The part of the display that the end of a run needs: the mode found at start
-// is set again when the program used the display and left another mode behind.
+// is set again when the program used the display and left another mode behind,
+// and what the display took (a terminal) is let go before the run-time writes.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,11 @@ class DisplayModeControl {
     virtual void set_mode(DisplayMode mode) = 0;
     // False until the program's first screen operation.
     virtual bool was_used() = 0;
+    // Lets go of what the display took, before the run-time writes anything (a
+    // fatal error's report, the closing key wait) and before the end of the run,
+    // so that the text lands on the screen the user had rather than on the
+    // picture. Nothing is shown afterwards; mode sets still count.
+    virtual void release() {}
 };
 
 }  // namespace common

@@ -42,6 +42,7 @@ void Runtime::start_up() {
 
     const common::DosVersion version = process.dos_version();
     if (version.major < 2) {
+        release_display();
         process.restore_handlers();
         process.exit(failure_exit_status);
     }
@@ -67,6 +68,7 @@ void Runtime::start_up() {
 }
 
 void Runtime::end_start_up(std::string_view message) {
+    release_display();
     services_.console.write(start_up_message_text(message));
     services_.process.restore_handlers();
     services_.process.exit(failure_exit_status);
@@ -79,6 +81,7 @@ void Runtime::fatal(const Error& error, FailureLocation location) {
         run_end_sequence();
     }
     error_number_ = error.number;
+    release_display();
     services_.console.write(fatal_report_text(error.number, module_name_, location));
     write_diagnostic(error);
     run_end_sequence();
@@ -93,6 +96,7 @@ void Runtime::end_of_run() {
 }
 
 void Runtime::run_end_sequence() {
+    release_display();
     if (!ending_) {
         ending_ = true;
         close_open_files();
@@ -135,6 +139,14 @@ void Runtime::closing_key_wait() {
     services_.console.write("\r\nHit any key to return to system");
     services_.console.read_key_after_pause(closing_key_wait_pause);
     services_.console.write("\r\n");
+}
+
+// Once, at the first of the points that need it.
+void Runtime::release_display() {
+    if (services_.display != nullptr && !display_released_) {
+        display_released_ = true;
+        services_.display->release();
+    }
 }
 
 void Runtime::put_display_back() {

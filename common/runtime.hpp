@@ -5,6 +5,9 @@
 //                        |
 //                        +-- fatal(error) : report, the line on standard error,
 //                                           then the end-of-run sequence
+//
+// The display lets go of what it took (DisplayModeControl::release) once,
+// before the run-time's first write and before the end-of-run sequence.
 #pragma once
 
 #include <chrono>
@@ -92,6 +95,7 @@ class Runtime {
     void close_open_files();
     void closing_key_wait();
     void put_display_back();
+    void release_display();
 
     std::string_view module_name_;
     RuntimeServices services_;
@@ -99,6 +103,7 @@ class Runtime {
     bool input_is_console_ = false;
     bool output_is_console_ = false;
     bool display_recorded_ = false;
+    bool display_released_ = false;
     common::DisplayMode recorded_display_mode_{};
     bool ending_ = false;
 };

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/png/png_encoder.hpp"
 #include "platform/screen/memory_display.hpp"
 #include "platform/screen/palette.hpp"
-#include "platform/screen/png_encoder.hpp"
 #include "platform/screen/screen_memory.hpp"
 #include "platform/screen/video.hpp"
 #include "stars/random_source.hpp"

@@ -1,6 +1,8 @@
 // stars: a 320 x 200 star field in a window, or in the terminal when there is
 // no graphical display. "+" and "-" change the number of stars, "q" quits.
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,14 +14,15 @@
 #include "platform/runtime/standard_handles.hpp"
 #include "platform/runtime/standard_output.hpp"
 #include "platform/runtime/terminal_console.hpp"
+#include "platform/screen/display_keyboard.hpp"
 #include "platform/screen/memory_display.hpp"
+#include "platform/screen/paced_display.hpp"
+#include "platform/screen/standard_input_keyboard.hpp"
 #include "platform/screen/time_of_day.hpp"
-#include "platform/screen/window_display.hpp"
-#include "platform/screen/window_keyboard.hpp"
-#include "platform/terminal/display_choice.hpp"
-#include "platform/terminal/terminal_display.hpp"
-#include "platform/terminal/terminal_hand_back.hpp"
-#include "platform/terminal/terminal_keyboard.hpp"
+#include "platform/terminal/terminal_output.hpp"
+#include "platform/window/sdl_video.hpp"
+#include "platform/window/window_output.hpp"
+#include "stars/display_choice.hpp"
 #include "stars/program_arguments.hpp"
 #include "stars/random_source.hpp"
 #include "stars/stars_program.hpp"
@@ -28,9 +31,11 @@ namespace {
 
 constexpr int standard_output = 1;
 
+// The run-time's start-up, the star field, and the end of the run.
 template <platform::Video Display>
-[[noreturn]] void run(Display& display, common::Console& console, common::Process& process,
-                      platform::Keyboard& keyboard) {
+[[noreturn]] void run(Display& display, platform::Keyboard& keyboard) {
+    platform::TerminalConsole console;
+    platform::LinuxProcess process;
     common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
     runtime.start_up();
     platform::SystemClock clock;
@@ -38,47 +43,31 @@ template <platform::Video Display>
     stars::run_stars<Display>(runtime, {display, keyboard, clock, random});
 }
 
-// The keys are the bytes of standard input when it is redirected, otherwise
-// the display's. This is not the console test of the run-time: /dev/null is
-// not the console, yet its keys are the window's.
-template <typename DisplayKeys, typename InputKeys>
-platform::Keyboard& chosen_keyboard(DisplayKeys& display_keys, InputKeys& input_keys) {
-    if (platform::keys_from_standard_input()) {
-        return input_keys;
-    }
-    return display_keys;
-}
-
-[[noreturn]] void run_in_window() {
-    platform::TerminalConsole console;
-    platform::LinuxProcess process;
-    platform::WindowDisplay display;
-    platform::WindowKeyboard window_keys(display);
+// The star field shown on `output` at the emulated machine's pace. The keys
+// are the bytes of standard input when it is redirected, otherwise the
+// display's. This is not the console test of the run-time: /dev/null is not
+// the console, yet its keys are the display's.
+[[noreturn]] void run_on(platform::DisplayOutput& output) {
+    platform::PacedDisplay display(output);
+    platform::DisplayKeyboard display_keys(display);
     platform::StandardInputKeyboard input_keys(display);
-    run(display, console, process, chosen_keyboard(window_keys, input_keys));
-}
-
-// The terminal is given back before the run-time writes to it and before the
-// process ends.
-[[noreturn]] void run_in_terminal() {
-    platform::TerminalConsole terminal_console;
-    platform::LinuxProcess linux_process;
-    platform::TerminalDisplay display(standard_output);
-    platform::HandingBackConsole console(terminal_console, display);
-    platform::HandingBackProcess process(linux_process, display);
-    platform::TerminalKeyboard terminal_keys(display);
-    platform::TerminalInputKeyboard input_keys(display);
-    run(display, console, process, chosen_keyboard(terminal_keys, input_keys));
+    if (platform::keys_from_standard_input()) {
+        run(display, input_keys);
+    }
+    run(display, display_keys);
 }
 
 // No display offers the modes: the first mode set is error 5, and `why` is
 // the line on standard error.
 [[noreturn]] void run_without_display(const std::string& why) {
-    platform::TerminalConsole console;
-    platform::LinuxProcess process;
     platform::MemoryDisplay display(false, why);
     platform::MemoryKeyboard keyboard;
-    run(display, console, process, keyboard);
+    run(display, keyboard);
+}
+
+std::optional<std::string_view> forced_display() {
+    const char* forced = std::getenv("STARS_DISPLAY");
+    return forced == nullptr ? std::nullopt : std::optional<std::string_view>(forced);
 }
 
 }  // namespace
@@ -95,23 +84,37 @@ int main(int argc, char** argv) {
     // the window library's messages.
     platform::fill_closed_standard_handles();
 
-    const platform::DisplayChoice choice = platform::choose_display_for_this_process();
+    // The window library is tried only on a desktop that the environment names
+    // (sdl_video.hpp): on a text console it could take the whole screen, where
+    // the user sits at the terminal. Once started for the check it stays up for
+    // the window.
+    std::unique_ptr<platform::SdlVideo> video;
+    const stars::DisplayChoice choice = stars::choose_display(
+        forced_display(),
+        [&video] {
+            std::string why_not;  // the window's own refusal tells it at the mode set
+            video = platform::SdlVideo::start(why_not);
+            return video != nullptr;
+        },
+        platform::is_terminal(standard_output));
     switch (choice.kind) {
-        case platform::DisplayKind::window:
-            run_in_window();
-        case platform::DisplayKind::terminal:
-            run_in_terminal();
-        case platform::DisplayKind::none:
+        case stars::DisplayKind::window: {
+            platform::WindowOutput window(std::move(video));
+            run_on(window);
+        }
+        case stars::DisplayKind::terminal: {
+            platform::TerminalOutput terminal(standard_output);
+            run_on(terminal);
+        }
+        case stars::DisplayKind::none:
             break;
     }
     // A display that was asked for and cannot be had says why; otherwise the
     // window's own refusal names what is missing (DISPLAY and WAYLAND_DISPLAY
     // unset, or a display that cannot be reached).
     if (!choice.complaint.empty()) {
-        constexpr std::string_view program_prefix = "stars: ";
-        run_without_display(choice.complaint.starts_with(program_prefix)
-                                ? choice.complaint.substr(program_prefix.size())
-                                : choice.complaint);
+        run_without_display(choice.complaint);
     }
-    run_in_window();
+    platform::WindowOutput window;
+    run_on(window);
 }

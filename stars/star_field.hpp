@@ -32,7 +32,7 @@ inline constexpr Integer caption_column = 10;
 enum class FrameEnd {
     next_frame,
     quit,         // the "q" key: the quit sequence follows
-    input_ended,  // end of redirected input, or the window closed: the run ends
+    input_ended,  // end of redirected input, or the output closed: the run ends
 };
 
 // What the frame's key poll does: "q" quits, "+" lowers the active count by

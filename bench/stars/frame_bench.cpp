@@ -2,7 +2,7 @@
 // it, over the memory display, against the floor: a minimal loop doing the
 // same pixel work straight on a 64,000-byte array (stars erased, moved,
 // bound-tested, respawned and drawn; the nine caption cells painted). The
-// window display runs the same loop, held back to the emulated machine speed
+// paced display runs the same loop, held back to the emulated machine speed
 // (window_bench measures that).
 //
 //   stars_frame_bench [Google Benchmark options], e.g.

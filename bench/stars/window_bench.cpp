@@ -1,6 +1,7 @@
 // The star field in a window of a private Xvfb server:
-//   1. frames per second of the frame loop over the window display, paced by
-//      the emulated machine speed, at 0, 10, 50 and 100 stars (in this process);
+//   1. frames per second of the frame loop over the paced display in a window,
+//      held to the emulated machine speed, at 0, 10, 50 and 100 stars (in this
+//      process);
 //   2. the CPU time of the real `stars` animating 50 stars in its window of
 //      640 x 480, 1280 x 960 and 1920 x 1200, and with the picture still
 //      (after 25 "+"), beside the floor: a plain SDL program (this benchmark
@@ -26,10 +27,11 @@
 
 #include "child_process.hpp"
 #include "cpu_time.hpp"
+#include "platform/screen/display_keyboard.hpp"
+#include "platform/screen/paced_display.hpp"
 #include "platform/screen/palette.hpp"
-#include "platform/screen/picture_scaler.hpp"
-#include "platform/screen/window_display.hpp"
-#include "platform/screen/window_keyboard.hpp"
+#include "platform/window/picture_scaler.hpp"
+#include "platform/window/window_output.hpp"
 #include "stars/random_source.hpp"
 #include "stars/star_field.hpp"
 #include "xvfb_server.hpp"
@@ -41,15 +43,16 @@ using Clock = std::chrono::steady_clock;
 
 void paced_frame_rates() {
     for (const int count : {0, 10, 50, 100}) {
-        platform::WindowDisplay display;
-        platform::WindowKeyboard keyboard(display);
+        platform::WindowOutput window;
+        platform::PacedDisplay display(window);
+        platform::DisplayKeyboard keyboard(display);
         stars::SeededRandomSource random;
         random.seed(1234.5F);
         if (!display.set_video_mode(common::VideoMode::graphics_320x200)) {
             std::printf("no window\n");
             return;
         }
-        stars::StarField<platform::WindowDisplay> field(display, keyboard, random);
+        stars::StarField<platform::PacedDisplay> field(display, keyboard, random);
         field.start();
         field.set_active_count(static_cast<common::Integer>(count));
         for (int i = 0; i < 50; ++i) {

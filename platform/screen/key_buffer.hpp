@@ -33,8 +33,6 @@ class KeyBuffer {
         return key;
     }
 
-    [[nodiscard]] std::size_t size() const { return count_; }
-
   private:
     std::array<std::string, capacity> keys_{};
     std::size_t first_ = 0;

@@ -38,7 +38,8 @@ inline std::string extended_key(ScanCode code) {
 }
 
 struct KeyPoll {
-    // End of redirected input, or the window was closed: the run is over.
+    // End of redirected input, or the display's window was closed or its
+    // terminal hung up: the run is over.
     bool input_ended = false;
     // Empty when no key is waiting; one character for a key with a character
     // code; two (extended_key) for cursor and function keys.

@@ -33,8 +33,9 @@ class MachineClock {
     static constexpr std::chrono::milliseconds max_lag{50};
 
     // The machine sleeps once it is `sleep_lead` ahead of real time, so that
-    // sleeps are few and long rather than one per service. The window gives a
-    // refresh period: each refresh then shows one more period of machine time.
+    // sleeps are few and long rather than one per service. The paced display
+    // gives its output's refresh period: each refresh then shows one more
+    // period of machine time.
     MachineClock(RealClock::time_point start, RealClock::duration sleep_lead)
         : machine_time_(start), checked_at_(start), sleep_lead_(sleep_lead) {}
 

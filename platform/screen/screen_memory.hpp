@@ -1,6 +1,7 @@
 // The memory behind the PC screen in its four modes, and what a monitor shows
-// of it. Both displays (the window and the memory-only one) keep their screen
-// here, so the drawing rules are the same wherever they are tested.
+// of it. Both displays (the paced one, in a window or the terminal, and the
+// memory-only one) keep their screen here, so the drawing rules are the same
+// wherever they are tested.
 //
 //   13h  320 x 200 pixels, one byte each (colour 0 to 255), text 40 x 25, colour 15
 //   06h  640 x 200 pixels, two colours (0 and 1), text 80 x 25

@@ -71,6 +71,7 @@ TEST(StartUp, ChecksVersionAndMemoryBeforeTheProgramRuns) {
         EXPECT_FALSE(f.journal_has("key")) << c.name << ": no key wait after start-up";
         if (!c.goes_on) {
             EXPECT_FALSE(f.journal_has("break off")) << c.name;
+            EXPECT_TRUE(f.journal_has("release")) << c.name << ": the display not let go";
             EXPECT_EQ(f.journal.back(), "exit 1") << c.name;
             EXPECT_EQ(f.journal[f.journal.size() - 2], "restore handlers") << c.name;
         }
@@ -95,9 +96,9 @@ TEST(FatalError, ReportsThenRunsTheEndOfRunSequenceInOrder) {
               "\r\nHit any key to return to system\r\n");
     EXPECT_EQ(f.console.errors, "kaldover: data01.exe: No such file or directory\n");
     EXPECT_EQ(f.runtime.error_number(), ErrorNumber::file_not_found);
-    // Both lines come before the key wait.
-    const Journal want{"write",      "write error",   "close files",      "write", "key", "write",
-                       "set mode 3", "restore break", "restore handlers", "exit 1"};
+    // The display lets go before the report; both lines come before the key wait.
+    const Journal want{"release", "write",      "write error",   "close files",      "write", "key",
+                       "write",   "set mode 3", "restore break", "restore handlers", "exit 1"};
     EXPECT_EQ(f.journal, want);
     EXPECT_EQ(f.console.last_pause, common::closing_key_wait_pause);
 }
@@ -188,6 +189,10 @@ TEST(EndOfRun, NormalEndNeverWaitsAndExitsZero) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(f.console.output, "");
+    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "release"), 1);
+    EXPECT_LT(std::find(f.journal.begin(), f.journal.end(), "release"),
+              std::find(f.journal.begin(), f.journal.end(), "close files"))
+        << "the display lets go before the end-of-run sequence";
     EXPECT_TRUE(f.journal_has("close files"));
     EXPECT_TRUE(f.journal_has("restore break"));
     EXPECT_FALSE(f.journal_has("key"));

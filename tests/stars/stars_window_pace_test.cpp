@@ -1,5 +1,5 @@
-// The pace of the star field measured over the real window display, in a
-// private Xvfb server: frames over wall time against the platform's figures,
+// The pace of the star field measured over the paced display in a real
+// window, in a private Xvfb server: frames over wall time against the platform's figures,
 // and the run's CPU time and voluntary context switches, which show that the
 // machine sleeps while it is ahead and never spins.
 #include <sys/resource.h>
@@ -11,8 +11,9 @@
 #include <cstdlib>
 
 #include "cpu_time.hpp"
-#include "platform/screen/window_display.hpp"
-#include "platform/screen/window_keyboard.hpp"
+#include "platform/screen/display_keyboard.hpp"
+#include "platform/screen/paced_display.hpp"
+#include "platform/window/window_output.hpp"
 #include "stars/random_source.hpp"
 #include "stars/star_field.hpp"
 #include "xvfb_server.hpp"
@@ -48,12 +49,13 @@ TEST_F(WindowPace, FramesFollowTheMachineSpeedAndTheRunSleeps) {
     };
     const Case cases[] = {{0, 1100.0}, {50, 100.0}, {100, 55.0}};
 
-    platform::WindowDisplay display;
-    platform::WindowKeyboard keyboard(display);
+    platform::WindowOutput window;
+    platform::PacedDisplay display(window);
+    platform::DisplayKeyboard keyboard(display);
     stars::SeededRandomSource random;
     random.seed(1234.5F);
     ASSERT_TRUE(display.set_video_mode(common::VideoMode::graphics_320x200)) << "no window";
-    stars::StarField<platform::WindowDisplay> field(display, keyboard, random);
+    stars::StarField<platform::PacedDisplay> field(display, keyboard, random);
     field.start();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.stars) + " stars");

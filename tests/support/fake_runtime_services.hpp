@@ -96,6 +96,7 @@ class FakeDisplayModes final : public common::DisplayModeControl {
         journal_.push_back("set mode " + std::to_string(static_cast<int>(new_mode.number)));
     }
     bool was_used() override { return used; }
+    void release() override { journal_.push_back("release"); }
 
     common::DisplayMode mode = common::text_mode_80x25;
     bool used = false;

@@ -1,13 +1,10 @@
-// The PC screen memory in its four modes, its text output and its glyphs.
+// The PC screen memory in its four modes, its text output and what changed.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 #include "picture_rect_printer.hpp"
 #include "platform/screen/glyphs.hpp"
-#include "platform/screen/memory_display.hpp"
-#include "platform/screen/palette.hpp"
 #include "platform/screen/screen_memory.hpp"
 
 namespace {
@@ -349,44 +346,6 @@ TEST(ScreenChanges, TextChangesItsCellsAndTheSameTextAgainIsNoChange) {
     screen.place_cursor(2, 3);
     screen.write_line("I");
     EXPECT_FALSE(screen.has_changes()) << "the same character again on a text screen";
-}
-
-TEST(Glyphs, EveryPrintableCharacterHasItsOwnShapeApartFromItsNeighbours) {
-    std::set<platform::Glyph> shapes;
-    for (int code = 33; code <= 126; ++code) {
-        const platform::Glyph& rows = platform::glyph(static_cast<unsigned char>(code));
-        EXPECT_NE(rows, platform::Glyph{}) << "character " << code << " is blank";
-        EXPECT_TRUE(shapes.insert(rows).second) << "character " << code << " repeats a shape";
-        for (const std::uint8_t row : rows) {
-            EXPECT_EQ(row & 1U, 0U) << "character " << code << " touches its right neighbour";
-        }
-    }
-    EXPECT_EQ(platform::glyph(' '), platform::Glyph{});
-    // Bytes without a glyph show a box rather than nothing.
-    EXPECT_EQ(platform::glyph(7), platform::glyph(200));
-    EXPECT_NE(platform::glyph(7), platform::Glyph{});
-}
-
-TEST(Palette, BlackAndWhiteAreTheStarFieldsColours) {
-    const platform::Palette& palette = platform::default_palette();
-    EXPECT_EQ(platform::argb_of(palette[0]), 0xFF000000U);
-    EXPECT_EQ(platform::argb_of(palette[15]), 0xFFFFFFFFU);
-    EXPECT_EQ(palette[15].red, 63);
-    EXPECT_EQ(palette[7].green, 42);
-}
-
-TEST(MemoryDisplay, IsUsedFromTheFirstScreenOperationAndMayOfferNoMode) {
-    platform::MemoryDisplay display;
-    EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
-    EXPECT_FALSE(display.was_used());
-    EXPECT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
-    EXPECT_TRUE(display.was_used());
-    display.set_mode(common::text_mode_40x25);
-    EXPECT_EQ(display.current_mode(), common::text_mode_40x25);
-
-    platform::MemoryDisplay no_display(false);
-    EXPECT_FALSE(no_display.set_video_mode(VideoMode::graphics_320x200));
-    EXPECT_EQ(no_display.current_mode(), common::text_mode_80x25);
 }
 
 }  // namespace

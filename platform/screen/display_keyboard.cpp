@@ -1,0 +1,13 @@
+#include "platform/screen/display_keyboard.hpp"
+
+namespace platform {
+
+KeyPoll DisplayKeyboard::poll_key() {
+    display_.charge_key_poll();
+    if (!display_.take_input()) {
+        return KeyPoll{true, {}};
+    }
+    return KeyPoll{false, display_.take_key().value_or(std::string{})};
+}
+
+}  // namespace platform

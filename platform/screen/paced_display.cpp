@@ -1,0 +1,134 @@
+#include "platform/screen/paced_display.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <thread>
+
+namespace platform {
+
+PacedDisplay::PacedDisplay(DisplayOutput& output)
+    : clock_(RealClock::now(), default_refresh_period), output_(output) {}
+
+bool PacedDisplay::set_video_mode(common::VideoMode number) {
+    used_ = true;
+    if (!open_ && !released_ && !open_output()) {
+        return false;
+    }
+    if (!screen_.set_mode(number)) {
+        return false;
+    }
+    charge(service_cost::mode_set);
+    catch_up();
+    return true;
+}
+
+bool PacedDisplay::open_output() {
+    if (!output_.open(refusal_reason_)) {
+        return false;
+    }
+    open_ = true;
+    refresh_period_ = output_.refresh_period();
+    const RealClock::time_point now = RealClock::now();
+    clock_ = MachineClock(now, refresh_period_);
+    next_refresh_ = now;
+    return true;
+}
+
+// A mode set takes its time in real time too, as a monitor's switch does:
+// the machine is not left up to a refresh ahead, so that the quit sequence's
+// two mode sets keep the picture on screen for their 10 ms.
+void PacedDisplay::catch_up() {
+    while (open_) {
+        const RealClock::time_point now = RealClock::now();
+        refresh_if_due(now);
+        if (clock_.machine_time() <= now) {
+            return;
+        }
+        std::this_thread::sleep_until(std::min(clock_.machine_time(), next_refresh_));
+    }
+}
+
+void PacedDisplay::place_cursor(int row, int column) {
+    used_ = true;
+    charge(service_cost::cursor_placement);
+    screen_.place_cursor(row, column);
+}
+
+void PacedDisplay::write_line(std::string_view text) {
+    used_ = true;
+    charge(service_cost::character * static_cast<int>(text.size()));
+    screen_.write_line(text);
+}
+
+void PacedDisplay::release() {
+    if (showing()) {
+        output_.release();
+    }
+    released_ = true;
+}
+
+bool PacedDisplay::take_input() {
+    if (!showing() || closed_) {
+        return !closed_;
+    }
+    const RealClock::time_point now = RealClock::now();
+    if (now - input_taken_at_ < input_interval) {
+        return true;
+    }
+    input_taken_at_ = now;
+    closed_ = !output_.take_input(keys_, screen_);
+    return !closed_;
+}
+
+// The machine sleeps while it is ahead of real time; a refresh that falls due
+// meanwhile is drawn at once, so that the output keeps its rate.
+void PacedDisplay::keep_pace() {
+    while (true) {
+        const RealClock::time_point now = RealClock::now();
+        refresh_if_due(now);
+        const std::optional<RealClock::time_point> wake = clock_.wake_time(now);
+        if (!wake) {
+            return;
+        }
+        std::this_thread::sleep_until(std::min(*wake, next_refresh_));
+    }
+}
+
+void PacedDisplay::refresh_if_due(RealClock::time_point now) {
+    if (now < next_refresh_) {
+        return;
+    }
+    if (!released_) {
+        output_.present(screen_);
+    }
+    next_refresh_ += refresh_period_;
+    if (next_refresh_ <= now) {
+        // Refreshes missed (a slow host) are not drawn in a row to catch up.
+        next_refresh_ = now + refresh_period_;
+    }
+}
+
+bool PacedDisplay::wait_for_input(int fd) {
+    while (!closed_) {
+        int timeout_ms = -1;
+        if (showing()) {
+            const auto until_refresh =
+                std::chrono::ceil<std::chrono::milliseconds>(next_refresh_ - RealClock::now());
+            timeout_ms = static_cast<int>(std::max<std::int64_t>(until_refresh.count(), 1));
+        }
+        pollfd input{fd, POLLIN, 0};
+        const int ready = poll(&input, 1, timeout_ms);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return true;  // the read that follows tells input, end and error apart
+        }
+        if (showing() && take_input()) {
+            refresh_if_due(RealClock::now());
+        }
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,157 @@
+#include "platform/terminal/terminal_output.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <span>
+
+#include "platform/posix_io.hpp"
+#include "platform/terminal/cell_output.hpp"
+#include "platform/terminal/cell_picture.hpp"
+#include "platform/terminal/layout.hpp"
+#include "platform/terminal/pixel_picture.hpp"
+#include "platform/terminal/terminal_session.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view clear_screen = "\x1B[0;97;40m\x1B[2J";
+constexpr std::string_view delete_kitty_images = "\x1B_Ga=d,d=A,q=2\x1B\\";
+
+// No terminal tells its refresh rate: 60 a second.
+constexpr std::chrono::nanoseconds terminal_refresh_period{16'666'667};
+
+using RealClock = std::chrono::steady_clock;
+
+}  // namespace
+
+bool is_terminal(int output_fd) {
+    return isatty(output_fd) == 1;
+}
+
+TerminalOutput::TerminalOutput(int output_fd) : output_fd_(output_fd) {}
+
+TerminalOutput::~TerminalOutput() = default;
+
+bool TerminalOutput::open(std::string& /*why_not*/) {
+    session_ = TerminalSession::take(output_fd_);
+    if (session_ == nullptr) {
+        return false;
+    }
+    // Keys typed before the terminal answered.
+    decoder_.decode(session_->replies().other, RealClock::now(), early_keys_);
+    lay_out();
+    return true;
+}
+
+std::chrono::nanoseconds TerminalOutput::refresh_period() const {
+    return terminal_refresh_period;
+}
+
+// Sixel before kitty when a terminal offers both: its images of a mostly black
+// screen are a small fraction of kitty's plain pixels (docs/benchmarks.md).
+void TerminalOutput::lay_out() {
+    const TerminalReplies& replies = session_->replies();
+    const TerminalSize size = session_->size();
+    cells_.reset();
+    pixels_.reset();
+    std::string bytes;
+    const std::optional<PixelLayout> pixel_layout =
+        replies.sixel || replies.kitty ? lay_out_pixels(size) : std::nullopt;
+    if (pixel_layout) {
+        const PixelProtocol protocol = replies.sixel ? PixelProtocol::sixel : PixelProtocol::kitty;
+        if (protocol == PixelProtocol::kitty) {
+            session_->uses_kitty_images();
+            bytes += delete_kitty_images;
+        }
+        pixels_ = std::make_unique<PixelPicture>(*pixel_layout, protocol);
+    } else {
+        cells_ = std::make_unique<CellPicture>(lay_out_cells(size));
+        const CellLayout& layout = cells_->layout();
+        shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
+    }
+    bytes += clear_screen;
+    session_->write(bytes);
+    cleared_ = true;
+}
+
+bool TerminalOutput::take_input(KeyBuffer& keys, const ScreenMemory& /*screen*/) {
+    for (std::string& key : early_keys_) {
+        keys.push(std::move(key));
+    }
+    early_keys_.clear();
+    return handle_input(keys);
+}
+
+// Takes the bytes the terminal sent; its keys go into `keys`. False once the
+// terminal's input has ended.
+bool TerminalOutput::handle_input(KeyBuffer& key_buffer) {
+    if (session_->input_fd() < 0) {
+        return true;
+    }
+    const int fd = session_->input_fd();
+    const RealClock::time_point now = RealClock::now();
+    std::vector<std::string> keys;
+    bool ended = false;
+    while (true) {
+        pollfd input{fd, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0) {
+            break;
+        }
+        std::array<char, 256> buffer{};
+        const ReadOutcome got = read_some(fd, std::span(buffer));
+        if (got.bytes == 0) {
+            // The terminal's end (hung up) or a read that failed.
+            ended = got.error != EAGAIN;
+            break;
+        }
+        decoder_.decode(std::string_view(buffer.data(), got.bytes), now, keys);
+        if (got.bytes < buffer.size()) {
+            break;
+        }
+    }
+    // A lone Escape whose wait is over.
+    decoder_.decode({}, now, keys);
+    for (std::string& key : keys) {
+        key_buffer.push(std::move(key));
+    }
+    return !ended;
+}
+
+void TerminalOutput::present(ScreenMemory& screen) {
+    // A resized terminal, or one that was given to the shell while stopped,
+    // is cleared and drawn anew.
+    const bool resized = TerminalSession::take_resized();
+    const bool continued = TerminalSession::take_continued();
+    if (resized || continued) {
+        lay_out();
+    }
+    // The terminal output keeps its own copy of what it showed (cells or
+    // tiles); the screen's changes only tell whether there is anything to do.
+    screen.take_changes(changes_);
+    if (!cleared_ && changes_.empty()) {
+        return;
+    }
+    screen.draw_picture(indices_);
+    const int width_px = screen.picture_width_px();
+    std::string bytes;
+    if (pixels_ != nullptr) {
+        bytes = pixels_->changes(indices_, width_px, cleared_);
+    } else {
+        std::vector<char32_t> cells = cells_->cells_of(indices_, width_px);
+        bytes = cell_changes(shown_cells_, cells, cells_->layout());
+        shown_cells_ = std::move(cells);
+    }
+    session_->write(bytes);
+    cleared_ = false;
+}
+
+void TerminalOutput::release() {
+    session_->give_back();
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/window/display_environment.hpp"
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+constexpr std::string_view no_display = "no graphical display";
+
+}  // namespace
+
+DisplayEnvironment DisplayEnvironment::of_process() {
+    return {variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("SDL_VIDEODRIVER")};
+}
+
+std::optional<std::string> missing_display(const DisplayEnvironment& environment) {
+    if (!environment.video_driver.empty() || !environment.display.empty() ||
+        !environment.wayland_display.empty()) {
+        return std::nullopt;
+    }
+    return std::string(no_display) + " (DISPLAY and WAYLAND_DISPLAY are not set)";
+}
+
+std::optional<std::string> driver_to_ask_for(const DisplayEnvironment& environment) {
+    if (environment.video_driver.empty() && environment.wayland_display.empty() &&
+        !environment.display.empty()) {
+        return "x11";
+    }
+    return std::nullopt;
+}
+
+std::string unreachable_display(const DisplayEnvironment& environment, std::string_view sdl_error) {
+    std::string why;
+    if (!environment.video_driver.empty()) {
+        why = "SDL_VIDEODRIVER=" + environment.video_driver;
+    } else {
+        why = "cannot open ";
+        if (!environment.wayland_display.empty()) {
+            why += "WAYLAND_DISPLAY=" + environment.wayland_display;
+            why += environment.display.empty() ? "" : " or ";
+        }
+        if (!environment.display.empty()) {
+            why += "DISPLAY=" + environment.display;
+        }
+    }
+    if (!sdl_error.empty()) {
+        why += ": ";
+        why += sdl_error;
+    }
+    return std::string(no_display) + " (" + why + ")";
+}
+
+}  // namespace platform

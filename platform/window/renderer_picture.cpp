@@ -1,0 +1,112 @@
+#include "platform/window/renderer_picture.hpp"
+
+#include <algorithm>
+
+#include "platform/screen/palette.hpp"
+#include "platform/window/picture_scaler.hpp"
+
+namespace platform {
+
+RendererPicture::RendererPicture(SDL_Renderer* renderer) : renderer_(renderer) {
+    const Palette& palette = default_palette();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        colours_[i] = argb_of(palette[i]);
+    }
+}
+
+RendererPicture::~RendererPicture() {
+    if (upscaled_ != nullptr) {
+        SDL_DestroyTexture(upscaled_);
+    }
+    if (picture_ != nullptr) {
+        SDL_DestroyTexture(picture_);
+    }
+    SDL_DestroyRenderer(renderer_);
+}
+
+bool RendererPicture::prepare_textures(int picture_width_px, const SDL_Rect& area,
+                                       bool& recreated) {
+    if (picture_ == nullptr || picture_width_px != picture_width_px_) {
+        if (picture_ != nullptr) {
+            SDL_DestroyTexture(picture_);
+        }
+        picture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              picture_width_px, ScreenMemory::height_px);
+        picture_width_px_ = picture_width_px;
+        recreated = true;
+        if (picture_ == nullptr) {
+            return false;
+        }
+        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    }
+    const int factor_x = std::max(1, (area.w + picture_width_px - 1) / picture_width_px);
+    const int factor_y =
+        std::max(1, (area.h + ScreenMemory::height_px - 1) / ScreenMemory::height_px);
+    const int width = picture_width_px * factor_x;
+    const int height = ScreenMemory::height_px * factor_y;
+    if (upscaled_ == nullptr || width != upscaled_width_px_ || height != upscaled_height_px_) {
+        if (upscaled_ != nullptr) {
+            SDL_DestroyTexture(upscaled_);
+        }
+        upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      width, height);
+        upscaled_width_px_ = width;
+        upscaled_height_px_ = height;
+        if (upscaled_ == nullptr) {
+            return false;
+        }
+        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    }
+    return true;
+}
+
+void RendererPicture::convert(const PictureRect& part) {
+    const SDL_Rect rect = sdl_rect(part, 0, 0);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, &rect, &pixels, &pitch) != 0) {
+        return;
+    }
+    for (int y = part.top; y < part.bottom; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(
+            static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - part.top) * pitch);
+        const std::uint8_t* source = &indices_[static_cast<std::size_t>(y) * picture_width_px_];
+        for (int x = part.left; x < part.right; ++x) {
+            line[x - part.left] = colours_[source[x]];
+        }
+    }
+    SDL_UnlockTexture(picture_);
+}
+
+void RendererPicture::draw(ScreenMemory& screen, bool whole) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const SDL_Rect area = sdl_rect(picture_area(width, height), 0, 0);
+    bool recreated = false;
+    if (area.w <= 0 || area.h <= 0 ||
+        !prepare_textures(screen.picture_width_px(), area, recreated)) {
+        return;
+    }
+    screen.take_changes(changes_);
+    if (changes_.empty() && !whole && !recreated) {
+        return;
+    }
+    screen.draw_picture(indices_);
+    if (recreated) {
+        changes_.assign(1, PictureRect{0, 0, picture_width_px_, ScreenMemory::height_px});
+    }
+    for (const PictureRect& change : changes_) {
+        convert(change);
+    }
+    SDL_SetRenderTarget(renderer_, upscaled_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, upscaled_, nullptr, &area);
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace platform

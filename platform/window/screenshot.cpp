@@ -1,0 +1,81 @@
+#include "platform/window/screenshot.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/png/png_encoder.hpp"
+#include "platform/screen/palette.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int last_number = 9999;
+
+std::string name_of(int number) {
+    std::string digits = std::to_string(number);
+    digits.insert(0, 4 - std::min<std::size_t>(4, digits.size()), '0');
+    return "stars-" + digits + ".png";
+}
+
+// The picture as rows of 8-bit red, green and blue.
+std::vector<std::uint8_t> rgb_picture(const ScreenMemory& screen) {
+    std::vector<std::uint8_t> indices;
+    screen.draw_picture(indices);
+    const Palette& palette = default_palette();
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(indices.size() * 3);
+    for (const std::uint8_t index : indices) {
+        const std::uint32_t argb = argb_of(palette[index]);
+        rgb.push_back(static_cast<std::uint8_t>(argb >> 16U));
+        rgb.push_back(static_cast<std::uint8_t>(argb >> 8U));
+        rgb.push_back(static_cast<std::uint8_t>(argb));
+    }
+    return rgb;
+}
+
+}  // namespace
+
+ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string& directory) {
+    const std::string prefix = directory.empty() ? std::string() : directory + "/";
+    for (int number = 1; number <= last_number; ++number) {
+        const std::string name = name_of(number);
+        const std::string path = prefix + name;
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            return ScreenshotFailed{name + ": " + std::strerror(errno)};
+        }
+        std::FILE* file = ::fdopen(fd, "wb");
+        if (file == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            return ScreenshotFailed{name + ": " + std::strerror(error)};
+        }
+        const bool encoded = encode_png(file, rgb_picture(screen), screen.picture_width_px(),
+                                        ScreenMemory::height_px, PngPixels::rgb);
+        const bool flushed = std::fflush(file) == 0;
+        const int error = errno;
+        const bool closed = std::fclose(file) == 0;
+        if (!encoded || !flushed || !closed) {
+            // A cut file is worse than none.
+            ::unlink(path.c_str());
+            return ScreenshotFailed{
+                name + ": " + (encoded ? std::strerror(error) : "the picture was not encoded")};
+        }
+        return ScreenshotWritten{name};
+    }
+    return ScreenshotFailed{"stars-0001.png to " + name_of(last_number) + " all exist"};
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// SDL's video, started on a driver that shows windows, for as long as the
+// object lives: started once, for the check that chooses the window, and kept
+// for the window itself. Where no check was made, the window starts it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/window/renderer_probe.hpp"
+
+namespace platform {
+
+class SdlVideo {
+  public:
+    // Nothing when no window can be shown: no display is set
+    // (display_environment.hpp), SDL cannot start, or it fell back on an
+    // invisible driver that the user did not ask for through SDL_VIDEODRIVER
+    // (without a display SDL quietly picks one that shows nothing and has no
+    // keyboard). `why_not` then tells why, in the words of the line on standard
+    // error. The way of drawing is looked for first (renderer_probe.hpp).
+    static std::unique_ptr<SdlVideo> start(std::string& why_not);
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+
+    [[nodiscard]] const DrawingChoice& drawing() const { return drawing_; }
+
+  private:
+    explicit SdlVideo(DrawingChoice drawing) : drawing_(std::move(drawing)) {}
+
+    DrawingChoice drawing_;
+};
+
+}  // namespace platform

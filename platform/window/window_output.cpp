@@ -1,0 +1,57 @@
+#include "platform/window/window_output.hpp"
+
+#include <unistd.h>
+
+#include <utility>
+#include <variant>
+
+#include "platform/posix_io.hpp"
+#include "platform/window/screenshot.hpp"
+#include "platform/window/sdl_window.hpp"
+
+namespace platform {
+
+namespace {
+
+// A screenshot that cannot be written costs the run nothing but a line.
+void write_screenshot_file(const ScreenMemory& screen) {
+    const ScreenshotResult result = write_screenshot(screen);
+    if (const auto* failed = std::get_if<ScreenshotFailed>(&result)) {
+        (void)write_all(STDERR_FILENO, "stars: " + failed->reason + "\n");
+    }
+}
+
+}  // namespace
+
+WindowOutput::WindowOutput(std::unique_ptr<SdlVideo> video) : video_(std::move(video)) {}
+
+WindowOutput::~WindowOutput() = default;
+
+bool WindowOutput::open(std::string& why_not) {
+    if (video_ == nullptr) {
+        video_ = SdlVideo::start(why_not);
+        if (video_ == nullptr) {
+            return false;
+        }
+    }
+    window_ = SdlWindow::open(std::move(video_), why_not);
+    return window_ != nullptr;
+}
+
+std::chrono::nanoseconds WindowOutput::refresh_period() const {
+    return window_->refresh_period();
+}
+
+void WindowOutput::present(ScreenMemory& screen) {
+    window_->present(screen);
+}
+
+bool WindowOutput::take_input(KeyBuffer& keys, const ScreenMemory& screen) {
+    window_->handle_events(keys);
+    if (window_->take_screenshot_request()) {
+        write_screenshot_file(screen);
+    }
+    return !window_->closed();
+}
+
+}  // namespace platform

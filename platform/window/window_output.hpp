@@ -1,0 +1,39 @@
+// The paced display's output in a window on the user's desktop
+// (sdl_window.hpp), at the refresh rate of the display the window is on.
+// PrintScreen writes the picture to a file of the current directory
+// (screenshot.hpp). The window goes with the process: releasing it does
+// nothing.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/screen/display_output.hpp"
+#include "platform/window/sdl_video.hpp"
+
+namespace platform {
+
+class SdlWindow;
+
+class WindowOutput final : public DisplayOutput {
+  public:
+    // `video`: SDL's video as the check that chose the window left it; without
+    // it the window starts it when it opens.
+    explicit WindowOutput(std::unique_ptr<SdlVideo> video = nullptr);
+    ~WindowOutput() override;
+    WindowOutput(const WindowOutput&) = delete;
+    WindowOutput& operator=(const WindowOutput&) = delete;
+
+    bool open(std::string& why_not) override;
+    [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
+    void present(ScreenMemory& screen) override;
+    bool take_input(KeyBuffer& keys, const ScreenMemory& screen) override;
+    void release() override {}
+
+  private:
+    std::unique_ptr<SdlVideo> video_;
+    std::unique_ptr<SdlWindow> window_;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The two ways the window shows the screen's picture: a GPU scales it where
+// SDL has a hardware-accelerated renderer (renderer_picture.hpp); otherwise
+// the picture is scaled into the window surface by the program, and only the
+// changed parts are scaled and handed to the display (surface_picture.hpp).
+// Which one is decided before the window is made (renderer_probe.hpp).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/screen/screen_memory.hpp"
+#include "platform/window/renderer_probe.hpp"
+
+namespace platform {
+
+class WindowPicture {
+  public:
+    virtual ~WindowPicture() = default;
+    // Shows what changed in `screen` since the last draw; everything, bars
+    // included, when `whole` (the window was exposed, resized or switched to
+    // full screen).
+    virtual void draw(ScreenMemory& screen, bool whole) = 0;
+};
+
+// The way for `window` (made for OpenGL when `choice.renderer`). It is told
+// in one line on standard error when STARS_DEBUG is set.
+std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window, const DrawingChoice& choice);
+
+// Part of the picture as SDL's rectangle, moved by (x, y).
+inline SDL_Rect sdl_rect(const PictureRect& rect, int x, int y) {
+    return SDL_Rect{rect.left + x, rect.top + y, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// The display that lives in memory only, as the tests and the benchmark use it.
+#include "platform/screen/memory_display.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::VideoMode;
+
+TEST(MemoryDisplay, IsUsedFromTheFirstScreenOperationAndMayOfferNoMode) {
+    platform::MemoryDisplay display;
+    EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
+    EXPECT_FALSE(display.was_used());
+    EXPECT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_TRUE(display.was_used());
+    display.set_mode(common::text_mode_40x25);
+    EXPECT_EQ(display.current_mode(), common::text_mode_40x25);
+
+    platform::MemoryDisplay no_display(false);
+    EXPECT_FALSE(no_display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_EQ(no_display.current_mode(), common::text_mode_80x25);
+}
+
+}  // namespace

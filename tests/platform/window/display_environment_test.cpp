@@ -1,0 +1,57 @@
+// Where the window is looked for before SDL starts, and the words of the line
+// on standard error when there is none.
+#include "platform/window/display_environment.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::DisplayEnvironment;
+
+TEST(DisplayEnvironment, NoDisplayIsToldBeforeSdlStartsAndOnlyX11IsTriedForDisplayAlone) {
+    struct Case {
+        const char* name;
+        DisplayEnvironment environment;
+        bool missing;
+        std::optional<std::string> driver;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, true, std::nullopt},
+        {"DISPLAY alone: X11, never Wayland", {":0", "", ""}, false, "x11"},
+        {"WAYLAND_DISPLAY: SDL's own order", {"", "wayland-0", ""}, false, std::nullopt},
+        {"both: SDL's own order", {":0", "wayland-0", ""}, false, std::nullopt},
+        // What the user asks for counts, with or without a display.
+        {"SDL_VIDEODRIVER alone", {"", "", "offscreen"}, false, std::nullopt},
+        {"SDL_VIDEODRIVER and DISPLAY", {":0", "", "wayland"}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::missing_display(c.environment).has_value(), c.missing) << c.name;
+        EXPECT_EQ(platform::driver_to_ask_for(c.environment), c.driver) << c.name;
+    }
+    EXPECT_EQ(platform::missing_display({}),
+              "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)");
+}
+
+TEST(DisplayEnvironment, AnUnreachableDisplayIsNamedAsTheUserSetIt) {
+    struct Case {
+        DisplayEnvironment environment;
+        std::string sdl_error;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{":77", "", ""},
+         "x11 not available",
+         "no graphical display (cannot open DISPLAY=:77: x11 not available)"},
+        {{":77", "w-9", ""},
+         "",
+         "no graphical display (cannot open WAYLAND_DISPLAY=w-9 or DISPLAY=:77)"},
+        {{"", "", "kmsdrm"},
+         "kmsdrm not available",
+         "no graphical display (SDL_VIDEODRIVER=kmsdrm: kmsdrm not available)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::unreachable_display(c.environment, c.sdl_error), c.want);
+    }
+}
+
+}  // namespace
