@@ -11,6 +11,7 @@
 #include "platform/posix_io.hpp"
 #include "platform/terminal/cell_output.hpp"
 #include "platform/terminal/cell_picture.hpp"
+#include "platform/terminal/escape_sequences.hpp"
 #include "platform/terminal/layout.hpp"
 #include "platform/terminal/pixel_picture.hpp"
 #include "platform/terminal/terminal_session.hpp"
@@ -19,12 +20,8 @@ namespace platform {
 
 using RealClock = MachineClock::RealClock;
 
-namespace {
-
-constexpr std::string_view clear_screen = "\x1B[0;97;40m\x1B[2J";
-constexpr std::string_view delete_kitty_images = "\x1B_Ga=d,d=A,q=2\x1B\\";
-
-}  // namespace
+using sequence::clear_screen;
+using sequence::delete_kitty_images;
 
 TerminalDisplay::TerminalDisplay(int output_fd)
     : output_fd_(output_fd), clock_(RealClock::now(), refresh_period_) {}

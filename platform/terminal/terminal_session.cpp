@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/posix_io.hpp"
+#include "platform/terminal/escape_sequences.hpp"
 
 namespace platform {
 
@@ -202,25 +203,26 @@ bool same_terminal(int a, int b) {
 std::string enter_sequence(const TerminalReplies& replies) {
     std::string text;
     if (replies.alternate_screen != true) {
-        text += "\x1B[?1049h";
+        text += sequence::alternate_screen_on;
     }
     if (replies.cursor_shown != false) {
-        text += "\x1B[?25l";
+        text += sequence::cursor_hidden;
     }
-    text += "\x1B[0;97;40m\x1B[2J";
+    text += sequence::clear_screen;
     return text;
 }
 
 std::string leave_sequence(const TerminalReplies& replies, bool kitty) {
     std::string text;
     if (kitty) {
-        text += "\x1B_Ga=d,d=A,q=2\x1B\\";
+        text += sequence::delete_kitty_images;
     }
-    text += "\x1B[0m\x1B[2J";
+    text += sequence::plain_clear_screen;
     if (replies.cursor_shown != false) {
-        text += "\x1B[?25h";
+        text += sequence::cursor_shown;
     }
-    text += replies.alternate_screen != true ? "\x1B[?1049l" : "\x1B[H";
+    text +=
+        replies.alternate_screen != true ? sequence::alternate_screen_off : sequence::cursor_home;
     return text;
 }
 
