@@ -3,12 +3,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <span>
 #include <thread>
 
-#include "platform/posix_io.hpp"
 #include "platform/terminal/cell_output.hpp"
 #include "platform/terminal/cell_picture.hpp"
 #include "platform/terminal/escape_sequences.hpp"
@@ -103,33 +100,17 @@ bool TerminalDisplay::handle_input() {
     if (session_ == nullptr || given_back_ || session_->input_fd() < 0) {
         return true;
     }
-    const int fd = session_->input_fd();
     const RealClock::time_point now = RealClock::now();
+    std::string input;
+    const bool input_open = session_->read_input(input);
     std::vector<std::string> keys;
-    bool ended = false;
-    while (true) {
-        pollfd input{fd, POLLIN, 0};
-        if (poll(&input, 1, 0) <= 0) {
-            break;
-        }
-        std::array<char, 256> buffer{};
-        const ReadOutcome got = read_some(fd, std::span(buffer));
-        if (got.bytes == 0) {
-            // The terminal's end (hung up) or a read that failed.
-            ended = got.error != EAGAIN;
-            break;
-        }
-        decoder_.decode(std::string_view(buffer.data(), got.bytes), now, keys);
-        if (got.bytes < buffer.size()) {
-            break;
-        }
-    }
+    decoder_.decode(input, now, keys);
     // A lone Escape whose wait is over.
     decoder_.decode({}, now, keys);
     for (std::string& key : keys) {
         keys_.push(std::move(key));
     }
-    return !ended;
+    return input_open;
 }
 
 // The machine sleeps while it is ahead of real time; a refresh that falls due

@@ -1,14 +1,8 @@
 #include "platform/terminal/terminal_query.hpp"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <span>
 #include <vector>
 
-#include "platform/posix_io.hpp"
 #include "platform/terminal/escape_tokenizer.hpp"
 
 namespace platform {
@@ -109,38 +103,6 @@ TerminalReplies parse_replies(std::string_view bytes) {
         // answer right after a sequence cut short is still found.
         replies.other.push_back(bytes.front());
         bytes.remove_prefix(1);
-    }
-    return replies;
-}
-
-TerminalReplies ask_terminal(int output_fd, int input_fd, std::chrono::milliseconds timeout) {
-    using Clock = std::chrono::steady_clock;
-    if (write_all(output_fd, terminal_queries) != 0 || input_fd < 0) {
-        return {};
-    }
-    const Clock::time_point deadline = Clock::now() + timeout;
-    std::string received;
-    TerminalReplies replies;
-    while (!replies.answered) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd input{input_fd, POLLIN, 0};
-        const int ready = poll(&input, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            break;
-        }
-        std::array<char, 512> buffer{};
-        const ReadOutcome got = read_some(input_fd, std::span(buffer));
-        if (got.bytes == 0) {
-            break;
-        }
-        received.append(buffer.data(), got.bytes);
-        replies = parse_replies(received);
     }
     return replies;
 }

@@ -6,7 +6,6 @@
 // terminal answers it, and answers in order, so its answer ends the wait.
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +33,8 @@ struct TerminalReplies {
     std::string other;
 };
 
-TerminalReplies parse_replies(std::string_view bytes);
-
-// Sends the queries to `output_fd` and reads the answers from `input_fd` until
-// the Device Attributes come or `timeout` passes. The terminal must already be
+// What `bytes`, all that came back so far, say. The session sends the queries
 // in raw mode, so that the answers are neither echoed nor held back.
-TerminalReplies ask_terminal(int output_fd, int input_fd, std::chrono::milliseconds timeout);
+TerminalReplies parse_replies(std::string_view bytes);
 
 }  // namespace platform
