@@ -84,9 +84,10 @@ TEST(RawTerminal, EachModeChangesItsFlagsAndTheEndPutsEverythingBack) {
         ASSERT_GE(pty.terminal(), 0);
         const termios found = pty.settings();
         ASSERT_NE(found.c_lflag & ICANON, 0U) << "a pseudo-terminal starts cooked";
-        struct sigaction before {};
-        before.sa_handler = SIG_IGN;
-        ASSERT_EQ(::sigaction(SIGHUP, &before, nullptr), 0);
+        struct sigaction ignored {};
+        ignored.sa_handler = SIG_IGN;
+        struct sigaction test_own {};
+        ASSERT_EQ(::sigaction(SIGHUP, &ignored, &test_own), 0);
         {
             const std::unique_ptr<RawTerminal> raw = RawTerminal::take(pty.terminal(), c.mode);
             ASSERT_NE(raw, nullptr);
@@ -107,7 +108,7 @@ TEST(RawTerminal, EachModeChangesItsFlagsAndTheEndPutsEverythingBack) {
         struct sigaction after {};
         ASSERT_EQ(::sigaction(SIGHUP, nullptr, &after), 0);
         EXPECT_EQ(after.sa_handler, SIG_IGN) << "the former handler is not back";
-        ::signal(SIGHUP, SIG_DFL);
+        ASSERT_EQ(::sigaction(SIGHUP, &test_own, nullptr), 0);
     }
 }
 
