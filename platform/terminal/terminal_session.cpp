@@ -25,9 +25,10 @@ namespace {
 // back at once, with its Device Attributes.
 constexpr std::chrono::milliseconds answer_timeout{500};
 
-// The signals the session handles; each handler holds all of them.
+// The signals the session handles; each of their handlers runs with all of
+// them held.
 constexpr std::array handled_signals{SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-// The session's own, beside the ending signals of RawTerminal.
+// Those whose handlers are the session's own; RawTerminal has SIGTERM and SIGHUP.
 constexpr std::array own_signals{SIGTSTP, SIGCONT, SIGWINCH};
 std::array<struct sigaction, own_signals.size()> previous_actions{};
 volatile sig_atomic_t resized = 0;
