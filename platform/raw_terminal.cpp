@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/posix_io.hpp"
 
@@ -22,7 +21,7 @@ struct ScreenBytes {
 
     void set(std::string_view text) {
         size = std::min(text.size(), bytes.size());
-        std::memcpy(bytes.data(), text.data(), size);
+        std::copy_n(text.begin(), size, bytes.begin());
     }
     [[nodiscard]] std::string_view text() const { return {bytes.data(), size}; }
 };
