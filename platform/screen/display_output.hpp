@@ -33,7 +33,10 @@ class DisplayOutput {
     // the output was closed or hung up.
     virtual bool take_input(KeyBuffer& keys, const ScreenMemory& screen) = 0;
 
-    // Gives back what open() took; nothing is presented afterwards.
+    // Gives back what open() took, before the run-time writes its last words
+    // or ends the process. The display still presents afterwards: an output
+    // that gave its screen back (the terminal) draws nothing more, one that
+    // took nothing of the user's (the window) shows the run to its end.
     virtual void release() = 0;
 };
 

@@ -101,9 +101,9 @@ void PacedDisplay::refresh_if_due(RealClock::time_point now) {
     if (now < next_refresh_) {
         return;
     }
-    if (!released_) {
-        output_.present(screen_);
-    }
+    // Released, the window still shows the end of the run (the text mode put
+    // back); an output that gave its screen back draws nothing itself.
+    output_.present(screen_);
     next_refresh_ += refresh_period_;
     if (next_refresh_ <= now) {
         // Refreshes missed (a slow host) are not drawn in a row to catch up.

@@ -1,5 +1,7 @@
 #include "platform/terminal/cell_output.hpp"
 
+#include "platform/terminal/escape_sequences.hpp"
+
 namespace platform {
 
 namespace {
@@ -47,11 +49,10 @@ std::string cell_changes(const std::vector<char32_t>& shown, const std::vector<c
                 if (gap.size() <= longest_gap_written) {
                     out += gap;
                 } else {
-                    out += "\x1B[" + std::to_string(column - cursor) + "C";
+                    out += sequence::cursor_forward(column - cursor);
                 }
             } else if (cursor != column) {
-                out += "\x1B[" + std::to_string(layout.top + row + 1) + ";" +
-                       std::to_string(layout.left + column + 1) + "H";
+                out += sequence::cursor_to(layout.top + row, layout.left + column);
             }
             append_utf8(out, wanted[cell]);
             cursor = column + 1;

@@ -4,12 +4,14 @@
 #include <optional>
 
 #include "platform/screen/keyboard.hpp"
+#include "platform/terminal/escape_sequences.hpp"
+#include "platform/terminal/escape_tokenizer.hpp"
 
 namespace platform {
 
 namespace {
 
-constexpr char escape = '\x1B';
+using sequence::escape;
 
 // The modifier parameter of a sequence is 1 plus these bits.
 constexpr int shift_bit = 1;
@@ -140,116 +142,80 @@ std::optional<ScanCode> letter_key(char final, const Parameters& p) {
     }
 }
 
-bool is_parameter(char c) {
-    return c >= 0x30 && c <= 0x3F;
-}
-bool is_intermediate(char c) {
-    return c >= 0x20 && c <= 0x2F;
-}
-bool is_final(char c) {
-    return c >= 0x40 && c <= 0x7E;
+// The key a token stands for; nothing for a reply, a report or a key we do
+// not know.
+std::optional<ScanCode> scan_code_of(const EscapeToken& token) {
+    if (token.kind == EscapeTokenKind::console_key) {
+        return token.final >= 'A' && token.final <= 'E'
+                   ? std::optional(function_key(token.final - 'A' + 1, 1))
+                   : std::nullopt;
+    }
+    const std::optional<Parameters> p = parse_parameters(token.parameters);
+    if (!p || !token.intermediates.empty()) {
+        return std::nullopt;
+    }
+    return token.final == '~' && token.kind == EscapeTokenKind::control_sequence
+               ? tilde_key(*p)
+               : letter_key(token.final, *p);
 }
 
-// Introducers of the strings that end in ST (Escape, backslash) or BEL: DCS,
-// OSC, APC, PM and SOS. Terminals reply with them; no key sends one.
-bool starts_string(char c) {
-    return c == 'P' || c == ']' || c == '_' || c == '^' || c == 'X';
+void give_keys(const EscapeToken& token, std::vector<std::string>& keys) {
+    switch (token.kind) {
+        case EscapeTokenKind::plain:
+            keys.emplace_back(token.bytes);
+            return;
+        case EscapeTokenKind::lone_escape:
+            keys.emplace_back(1, escape);
+            return;
+        case EscapeTokenKind::escape_pair:
+            // Alt with a key, or two keys typed in a row: the Escape key and
+            // that key.
+            keys.emplace_back(1, escape);
+            keys.emplace_back(1, token.final);
+            return;
+        case EscapeTokenKind::control_sequence:
+        case EscapeTokenKind::single_shift:
+        case EscapeTokenKind::console_key:
+            if (const std::optional<ScanCode> code = scan_code_of(token)) {
+                keys.push_back(extended_key(*code));
+            }
+            return;
+        case EscapeTokenKind::string:
+            return;  // terminals reply with them; no key sends one
+    }
 }
 
 }  // namespace
 
 void KeyDecoder::decode(std::string_view bytes, Clock::time_point now,
                         std::vector<std::string>& keys) {
-    if (!pending_.empty() && now - pending_since_ >= escape_timeout) {
+    std::string unread;
+    bool waited = !pending_.empty();  // `unread` begins with the sequence that waits
+    if (waited && now - pending_since_ >= escape_timeout) {
         // Nothing completed the sequence in time: its Escape was the Escape
-        // key, and what followed it are keys of their own.
-        const std::string rest = pending_.substr(1);
-        pending_.clear();
+        // key, and what followed it are keys of their own, read anew.
         keys.emplace_back(1, escape);
-        decode(rest, now, keys);
+        unread = pending_.substr(1);
+        waited = false;
+    } else {
+        unread = pending_;
     }
-    for (const char byte : bytes) {
-        if (pending_.empty()) {
-            if (byte == escape) {
-                pending_.push_back(byte);
-                pending_since_ = now;
-            } else {
-                keys.emplace_back(1, byte);
-            }
-            continue;
-        }
-        pending_.push_back(byte);
-        if (take_sequence(now, keys)) {
-            pending_.clear();
-        }
-    }
-}
-
-bool KeyDecoder::take_sequence(Clock::time_point now, std::vector<std::string>& keys) {
-    const std::string_view seq = pending_;
-    if (seq.size() < 2) {
-        return false;
-    }
-    const char kind = seq[1];
-    const auto give = [&keys](std::optional<ScanCode> code) {
-        if (code) {
-            keys.push_back(extended_key(*code));
-        }
-        return true;
-    };
-    if (kind == '[' || kind == 'O') {
-        // The Linux console's F1 to F5: CSI [ A to E.
-        if (kind == '[' && seq.size() >= 3 && seq[2] == '[') {
-            if (seq.size() < 4) {
-                return false;
-            }
-            const char final = seq[3];
-            return give(final >= 'A' && final <= 'E'
-                            ? std::optional(function_key(final - 'A' + 1, 1))
-                            : std::nullopt);
-        }
-        std::size_t i = 2;
-        while (i < seq.size() && is_parameter(seq[i])) {
-            ++i;
-        }
-        const std::size_t parameters_end = i;
-        while (i < seq.size() && is_intermediate(seq[i])) {
-            ++i;
-        }
-        if (i == seq.size()) {
-            return false;
-        }
-        if (!is_final(seq[i])) {
-            // Not a sequence after all: the Escape key, then the bytes.
-            const std::string rest = pending_.substr(1);
-            pending_.clear();
-            keys.emplace_back(1, escape);
-            decode(rest, now, keys);
-            return pending_.empty();
-        }
-        const std::optional<Parameters> p = parse_parameters(seq.substr(2, parameters_end - 2));
-        if (!p || parameters_end != i) {
-            return true;  // a reply or report, or a key we do not know
-        }
-        const char final = seq[i];
-        return give(final == '~' && kind == '[' ? tilde_key(*p) : letter_key(final, *p));
-    }
-    if (starts_string(kind)) {
-        return seq.back() == '\a' ||
-               (seq.size() >= 4 && seq[seq.size() - 2] == escape && seq.back() == '\\');
-    }
-    // Escape, then an ordinary key (Alt with a key, or two keys typed in a
-    // row): the Escape key and that key. A second Escape starts its own wait.
-    const char next = seq[1];
+    unread += bytes;
     pending_.clear();
-    keys.emplace_back(1, escape);
-    if (next == escape) {
-        pending_.push_back(escape);
-        pending_since_ = now;
-        return false;
+    std::string_view rest = unread;
+    while (!rest.empty()) {
+        const std::optional<EscapeToken> token = next_escape_token(rest);
+        if (!token) {
+            // The sequence that waited still does; any other began now.
+            if (!waited || rest.size() != unread.size()) {
+                pending_since_ = now;
+            }
+            pending_ = rest;
+            return;
+        }
+        give_keys(*token, keys);
+        rest.remove_prefix(token->bytes.size());
     }
-    keys.emplace_back(1, next);
-    return true;
 }
 
 }  // namespace platform

@@ -29,10 +29,7 @@ class KeyDecoder {
     [[nodiscard]] bool waiting() const { return !pending_.empty(); }
 
   private:
-    // Decodes the pending sequence; false while it needs more bytes.
-    bool take_sequence(Clock::time_point now, std::vector<std::string>& keys);
-
-    std::string pending_;  // from its Escape on
+    std::string pending_;  // the sequence begun, from its Escape on
     Clock::time_point pending_since_{};
 };
 

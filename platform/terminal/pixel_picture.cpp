@@ -7,6 +7,7 @@
 
 #include "platform/screen/palette.hpp"
 #include "platform/screen/screen_memory.hpp"
+#include "platform/terminal/escape_sequences.hpp"
 
 namespace platform {
 
@@ -73,10 +74,6 @@ std::string without_unused_colours(std::string_view sixel) {
     }
     out.append(sixel.substr(copied));
     return out;
-}
-
-std::string cursor_to(int row, int column) {
-    return "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
 }  // namespace
@@ -220,15 +217,14 @@ void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out
                                  tile.height_px, area_width_px_ * 4);
     GString* image = chafa_canvas_print(canvas, term_info_);
     std::string_view text(image->str, image->len);
-    out += cursor_to(layout_.top + tile.row, layout_.left + tile.column);
-    constexpr std::string_view kitty_start = "\x1B_Ga=T,";
+    out += sequence::cursor_to(layout_.top + tile.row, layout_.left + tile.column);
     if (protocol_ == PixelProtocol::sixel) {
         out += without_unused_colours(text);
-    } else if (text.starts_with(kitty_start)) {
+    } else if (text.starts_with(sequence::kitty_image_start)) {
         // The tile's own image and placement, no answer, the cursor left alone.
-        out += kitty_start;
+        out += sequence::kitty_image_start;
         out += "i=" + std::to_string(number + 1) + ",p=1,q=2,C=1,";
-        text.remove_prefix(kitty_start.size());
+        text.remove_prefix(sequence::kitty_image_start.size());
         out += text;
     } else {
         out += text;

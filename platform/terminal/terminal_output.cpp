@@ -1,16 +1,12 @@
 #include "platform/terminal/terminal_output.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <optional>
-#include <span>
 
-#include "platform/posix_io.hpp"
 #include "platform/terminal/cell_output.hpp"
 #include "platform/terminal/cell_picture.hpp"
+#include "platform/terminal/escape_sequences.hpp"
 #include "platform/terminal/layout.hpp"
 #include "platform/terminal/pixel_picture.hpp"
 #include "platform/terminal/terminal_session.hpp"
@@ -19,8 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view clear_screen = "\x1B[0;97;40m\x1B[2J";
-constexpr std::string_view delete_kitty_images = "\x1B_Ga=d,d=A,q=2\x1B\\";
+using sequence::clear_screen;
+using sequence::delete_kitty_images;
 
 // No terminal tells its refresh rate: 60 a second.
 constexpr std::chrono::nanoseconds terminal_refresh_period{16'666'667};
@@ -93,36 +89,23 @@ bool TerminalOutput::handle_input(KeyBuffer& key_buffer) {
     if (session_->input_fd() < 0) {
         return true;
     }
-    const int fd = session_->input_fd();
     const RealClock::time_point now = RealClock::now();
+    std::string input;
+    const bool input_open = session_->read_input(input);
     std::vector<std::string> keys;
-    bool ended = false;
-    while (true) {
-        pollfd input{fd, POLLIN, 0};
-        if (poll(&input, 1, 0) <= 0) {
-            break;
-        }
-        std::array<char, 256> buffer{};
-        const ReadOutcome got = read_some(fd, std::span(buffer));
-        if (got.bytes == 0) {
-            // The terminal's end (hung up) or a read that failed.
-            ended = got.error != EAGAIN;
-            break;
-        }
-        decoder_.decode(std::string_view(buffer.data(), got.bytes), now, keys);
-        if (got.bytes < buffer.size()) {
-            break;
-        }
-    }
+    decoder_.decode(input, now, keys);
     // A lone Escape whose wait is over.
     decoder_.decode({}, now, keys);
     for (std::string& key : keys) {
         key_buffer.push(std::move(key));
     }
-    return !ended;
+    return input_open;
 }
 
 void TerminalOutput::present(ScreenMemory& screen) {
+    if (released_) {
+        return;  // the screen is the user's again
+    }
     // A resized terminal, or one that was given to the shell while stopped,
     // is cleared and drawn anew.
     const bool resized = TerminalSession::take_resized();
@@ -152,6 +135,7 @@ void TerminalOutput::present(ScreenMemory& screen) {
 
 void TerminalOutput::release() {
     session_->give_back();
+    released_ = true;
 }
 
 }  // namespace platform

@@ -52,6 +52,7 @@ class TerminalOutput final : public DisplayOutput {
     std::vector<std::uint8_t> indices_;
     std::vector<char32_t> shown_cells_;
     bool cleared_ = true;  // the terminal shows black only: everything is drawn
+    bool released_ = false;  // given back: nothing more is drawn
     std::vector<PictureRect> changes_;
     KeyDecoder decoder_;
     std::vector<std::string> early_keys_;  // typed before the terminal answered

@@ -1,20 +1,13 @@
 #include "platform/terminal/terminal_query.hpp"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <span>
 #include <vector>
 
-#include "platform/posix_io.hpp"
+#include "platform/terminal/escape_tokenizer.hpp"
 
 namespace platform {
 
 namespace {
-
-constexpr char escape = '\x1B';
 
 std::vector<int> numbers_of(std::string_view text) {
     std::vector<int> numbers;
@@ -78,80 +71,38 @@ bool take_control_sequence(std::string_view parameters, std::string_view interme
     return false;
 }
 
+// Whether `token` is an answer, taken into `replies`: one of the control
+// sequences asked for, or an APC string, where kitty graphics answer "OK" (or
+// an error) for the query's image 31. Kitty ends its answers in ST.
+bool take_answer(const EscapeToken& token, TerminalReplies& replies) {
+    if (token.kind == EscapeTokenKind::control_sequence) {
+        return take_control_sequence(token.parameters, token.intermediates, token.final, replies);
+    }
+    if (token.kind == EscapeTokenKind::string && token.final == '_' &&
+        token.bytes.ends_with(sequence::string_terminator)) {
+        if (token.body.starts_with("Gi=31") && token.body.find(";OK") != std::string_view::npos) {
+            replies.kitty = true;
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TerminalReplies parse_replies(std::string_view bytes) {
     TerminalReplies replies;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes[i] != escape || i + 1 >= bytes.size()) {
-            replies.other.push_back(bytes[i++]);
+    while (!bytes.empty()) {
+        const std::optional<EscapeToken> token = next_escape_token(bytes);
+        if (token && take_answer(*token, replies)) {
+            bytes.remove_prefix(token->bytes.size());
             continue;
-        }
-        const char kind = bytes[i + 1];
-        if (kind == '[') {
-            std::size_t j = i + 2;
-            const std::size_t parameters_begin = j;
-            while (j < bytes.size() && bytes[j] >= 0x30 && bytes[j] <= 0x3F) {
-                ++j;
-            }
-            const std::size_t intermediates_begin = j;
-            while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2F) {
-                ++j;
-            }
-            if (j < bytes.size() && bytes[j] >= 0x40 && bytes[j] <= 0x7E &&
-                take_control_sequence(
-                    bytes.substr(parameters_begin, intermediates_begin - parameters_begin),
-                    bytes.substr(intermediates_begin, j - intermediates_begin), bytes[j],
-                    replies)) {
-                i = j + 1;
-                continue;
-            }
-        } else if (kind == '_') {
-            const std::size_t end = bytes.find("\x1B\\", i + 2);
-            if (end != std::string_view::npos) {
-                const std::string_view body = bytes.substr(i + 2, end - i - 2);
-                if (body.starts_with("Gi=31") && body.find(";OK") != std::string_view::npos) {
-                    replies.kitty = true;
-                }
-                i = end + 2;
-                continue;
-            }
         }
         // Not an answer: a key typed meanwhile (Escape, or a key's sequence).
-        replies.other.push_back(bytes[i++]);
-    }
-    return replies;
-}
-
-TerminalReplies ask_terminal(int output_fd, int input_fd, std::chrono::milliseconds timeout) {
-    using Clock = std::chrono::steady_clock;
-    if (write_all(output_fd, terminal_queries) != 0 || input_fd < 0) {
-        return {};
-    }
-    const Clock::time_point deadline = Clock::now() + timeout;
-    std::string received;
-    TerminalReplies replies;
-    while (!replies.answered) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd input{input_fd, POLLIN, 0};
-        const int ready = poll(&input, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            break;
-        }
-        std::array<char, 512> buffer{};
-        const ReadOutcome got = read_some(input_fd, std::span(buffer));
-        if (got.bytes == 0) {
-            break;
-        }
-        received.append(buffer.data(), got.bytes);
-        replies = parse_replies(received);
+        // Only its first byte is passed on before reading again, so that an
+        // answer right after a sequence cut short is still found.
+        replies.other.push_back(bytes.front());
+        bytes.remove_prefix(1);
     }
     return replies;
 }

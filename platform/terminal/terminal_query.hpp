@@ -6,19 +6,20 @@
 // terminal answers it, and answers in order, so its answer ends the wait.
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/escape_sequences.hpp"
+
 namespace platform {
 
+// Kitty graphics, the text area in pixels, whether the cursor is shown and the
+// alternate screen on, then the Device Attributes.
 inline constexpr std::string_view terminal_queries =
-    "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\"  // kitty graphics: a 1 x 1 test image
-    "\x1B[14t"                                    // the text area in pixels
-    "\x1B[?25$p"                                  // is the cursor shown?
-    "\x1B[?1049$p"                                // is the alternate screen on?
-    "\x1B[c";                                     // Primary Device Attributes
+    sequence::joined<sequence::kitty_graphics_query, sequence::text_area_px_query,
+                     sequence::cursor_shown_query, sequence::alternate_screen_query,
+                     sequence::device_attributes_query>;
 
 struct TerminalReplies {
     bool answered = false;  // the Device Attributes came
@@ -32,11 +33,8 @@ struct TerminalReplies {
     std::string other;
 };
 
-TerminalReplies parse_replies(std::string_view bytes);
-
-// Sends the queries to `output_fd` and reads the answers from `input_fd` until
-// the Device Attributes come or `timeout` passes. The terminal must already be
+// What `bytes`, all that came back so far, say. The session sends the queries
 // in raw mode, so that the answers are neither echoed nor held back.
-TerminalReplies ask_terminal(int output_fd, int input_fd, std::chrono::milliseconds timeout);
+TerminalReplies parse_replies(std::string_view bytes);
 
 }  // namespace platform

@@ -1,18 +1,21 @@
 #include "platform/terminal/terminal_session.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <chrono>
+#include <span>
 
 #include "platform/posix_io.hpp"
+#include "platform/raw_terminal.hpp"
+#include "platform/terminal/escape_sequences.hpp"
 
 namespace platform {
 
@@ -22,60 +25,14 @@ namespace {
 // back at once, with its Device Attributes.
 constexpr std::chrono::milliseconds answer_timeout{500};
 
-// What the signal handlers need, in plain globals: the handlers may only write
-// and set the terminal.
-struct SequenceText {
-    std::array<char, 96> bytes{};
-    std::size_t size = 0;
-
-    void set(std::string_view text) {
-        size = std::min(text.size(), bytes.size());
-        std::memcpy(bytes.data(), text.data(), size);
-    }
-};
-
-int terminal_fd = -1;
-termios found_settings{};
-termios raw_settings{};
-SequenceText enter_text;
-SequenceText leave_text;
-volatile sig_atomic_t taken = 0;
+// The signals the session handles; each of their handlers runs with all of
+// them held.
+constexpr std::array handled_signals{SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+// Those whose handlers are the session's own; RawTerminal has SIGTERM and SIGHUP.
+constexpr std::array own_signals{SIGTSTP, SIGCONT, SIGWINCH};
+std::array<struct sigaction, own_signals.size()> previous_actions{};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
-
-constexpr std::array handled_signals{SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-std::array<struct sigaction, handled_signals.size()> previous_actions{};
-
-void write_text(const SequenceText& text) {
-    std::size_t done = 0;
-    while (done < text.size) {
-        const ssize_t n = ::write(terminal_fd, text.bytes.data() + done, text.size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Both may run in a signal handler: only write, tcgetattr and tcsetattr.
-void put_terminal_back() {
-    if (taken != 0) {
-        const int saved_errno = errno;
-        write_text(leave_text);
-        (void)tcsetattr(terminal_fd, TCSANOW, &found_settings);
-        taken = 0;
-        errno = saved_errno;
-    }
-}
-
-void take_terminal() {
-    (void)tcsetattr(terminal_fd, TCSANOW, &raw_settings);
-    write_text(enter_text);
-    taken = 1;
-}
 
 void set_action(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
@@ -88,24 +45,11 @@ void set_action(int signal_number, void (*handler)(int)) {
     (void)sigaction(signal_number, &action, nullptr);
 }
 
-void on_ending_signal(int signal_number) {
-    put_terminal_back();
-    // Die of the same signal, so that the parent sees what happened.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    (void)sigaction(signal_number, &default_action, nullptr);
-    (void)raise(signal_number);
-}
-
-void on_stop(int /*signal_number*/);
-void on_continue(int /*signal_number*/);
-
 void on_stop(int /*signal_number*/) {
     const int saved_errno = errno;
-    const bool was_taken = taken != 0;
+    const bool was_taken = RawTerminal::taken();
     if (was_taken) {
-        put_terminal_back();
+        RawTerminal::put_back();
     }
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -121,8 +65,8 @@ void on_stop(int /*signal_number*/) {
     (void)sigprocmask(SIG_BLOCK, &stop, nullptr);
     set_action(SIGTSTP, &on_stop);
     if (was_taken) {
-        (void)tcgetattr(terminal_fd, &found_settings);
-        take_terminal();
+        RawTerminal::keep_settings_found_now();
+        RawTerminal::take_again();
     }
     continued = 1;
     errno = saved_errno;
@@ -131,10 +75,8 @@ void on_stop(int /*signal_number*/) {
 // Also after a stop that was not ours (SIGSTOP): the shell may have put its
 // own settings on the terminal.
 void on_continue(int /*signal_number*/) {
-    if (taken != 0) {
-        const int saved_errno = errno;
-        take_terminal();
-        errno = saved_errno;
+    if (RawTerminal::taken()) {
+        RawTerminal::take_again();
     }
     continued = 1;
 }
@@ -144,19 +86,17 @@ void on_resize(int /*signal_number*/) {
 }
 
 void install_handlers() {
-    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
-        (void)sigaction(handled_signals[i], nullptr, &previous_actions[i]);
+    for (std::size_t i = 0; i < own_signals.size(); ++i) {
+        (void)sigaction(own_signals[i], nullptr, &previous_actions[i]);
     }
-    set_action(SIGTERM, &on_ending_signal);
-    set_action(SIGHUP, &on_ending_signal);
     set_action(SIGTSTP, &on_stop);
     set_action(SIGCONT, &on_continue);
     set_action(SIGWINCH, &on_resize);
 }
 
 void restore_handlers() {
-    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
-        (void)sigaction(handled_signals[i], &previous_actions[i], nullptr);
+    for (std::size_t i = 0; i < own_signals.size(); ++i) {
+        (void)sigaction(own_signals[i], &previous_actions[i], nullptr);
     }
 }
 
@@ -179,17 +119,6 @@ class HeldSignals {
     sigset_t previous_{};
 };
 
-termios raw_from(const termios& found) {
-    termios raw = found;
-    raw.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    return raw;
-}
-
 bool same_terminal(int a, int b) {
     struct stat sa {};
     struct stat sb {};
@@ -202,33 +131,33 @@ bool same_terminal(int a, int b) {
 std::string enter_sequence(const TerminalReplies& replies) {
     std::string text;
     if (replies.alternate_screen != true) {
-        text += "\x1B[?1049h";
+        text += sequence::alternate_screen_on;
     }
     if (replies.cursor_shown != false) {
-        text += "\x1B[?25l";
+        text += sequence::cursor_hidden;
     }
-    text += "\x1B[0;97;40m\x1B[2J";
+    text += sequence::clear_screen;
     return text;
 }
 
 std::string leave_sequence(const TerminalReplies& replies, bool kitty) {
     std::string text;
     if (kitty) {
-        text += "\x1B_Ga=d,d=A,q=2\x1B\\";
+        text += sequence::delete_kitty_images;
     }
-    text += "\x1B[0m\x1B[2J";
+    text += sequence::plain_clear_screen;
     if (replies.cursor_shown != false) {
-        text += "\x1B[?25h";
+        text += sequence::cursor_shown;
     }
-    text += replies.alternate_screen != true ? "\x1B[?1049l" : "\x1B[H";
+    text +=
+        replies.alternate_screen != true ? sequence::alternate_screen_off : sequence::cursor_home;
     return text;
 }
 
 }  // namespace
 
 std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd) {
-    termios found{};
-    if (isatty(output_fd) != 1 || tcgetattr(output_fd, &found) != 0) {
+    if (isatty(output_fd) != 1) {
         return nullptr;
     }
     int input_fd = -1;
@@ -241,25 +170,22 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd) {
     }
 
     const HeldSignals held;
-    terminal_fd = output_fd;
-    found_settings = found;
-    raw_settings = raw_from(found);
-    enter_text.set("");
-    leave_text.set("");
-    install_handlers();
-    if (tcsetattr(output_fd, TCSANOW, &raw_settings) != 0) {
-        restore_handlers();
+    std::unique_ptr<RawTerminal> raw =
+        RawTerminal::take(output_fd, RawMode::screen, handled_signals);
+    if (raw == nullptr) {
         if (opened) {
             close(input_fd);
         }
         return nullptr;
     }
-    taken = 1;
+    install_handlers();
     std::unique_ptr<TerminalSession> session(new TerminalSession(output_fd, input_fd, opened));
-    session->replies_ = ask_terminal(output_fd, input_fd, answer_timeout);
-    enter_text.set(enter_sequence(session->replies_));
-    leave_text.set(leave_sequence(session->replies_, false));
-    write_text(enter_text);
+    session->raw_ = std::move(raw);
+    session->replies_ = session->ask();
+    const std::string enter = enter_sequence(session->replies_);
+    session->raw_->set_enter_bytes(enter);
+    session->raw_->set_leave_bytes(leave_sequence(session->replies_, false));
+    (void)write_all(output_fd, enter);
 
     const TerminalSize start = session->size();
     if (start.width_px > 0 && start.height_px > 0) {
@@ -281,7 +207,9 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::uses_kitty_images() {
     const HeldSignals held;
-    leave_text.set(leave_sequence(replies_, true));
+    if (raw_ != nullptr) {
+        raw_->set_leave_bytes(leave_sequence(replies_, true));
+    }
 }
 
 TerminalSize TerminalSession::size() const {
@@ -305,12 +233,66 @@ TerminalSize TerminalSession::size() const {
     return size;
 }
 
+TerminalReplies TerminalSession::ask() const {
+    using Clock = std::chrono::steady_clock;
+    if (write_all(output_fd_, terminal_queries) != 0 || input_fd_ < 0) {
+        return {};
+    }
+    const Clock::time_point deadline = Clock::now() + answer_timeout;
+    std::string received;
+    TerminalReplies replies;
+    while (!replies.answered) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd input{input_fd_, POLLIN, 0};
+        const int ready = poll(&input, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            break;
+        }
+        std::array<char, 512> buffer{};
+        const ReadOutcome got = read_some(input_fd_, std::span(buffer));
+        if (got.bytes == 0) {
+            break;
+        }
+        received.append(buffer.data(), got.bytes);
+        replies = parse_replies(received);
+    }
+    return replies;
+}
+
+bool TerminalSession::read_input(std::string& into) const {
+    if (given_back_ || input_fd_ < 0) {
+        return true;
+    }
+    while (true) {
+        pollfd input{input_fd_, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0) {
+            return true;
+        }
+        std::array<char, 256> buffer{};
+        const ReadOutcome got = read_some(input_fd_, std::span(buffer));
+        if (got.bytes == 0) {
+            // The terminal's end (hung up) or a read that failed.
+            return got.error == EAGAIN;
+        }
+        into.append(buffer.data(), got.bytes);
+        if (got.bytes < buffer.size()) {
+            return true;
+        }
+    }
+}
+
 void TerminalSession::write(std::string_view bytes) const {
     if (given_back_ || bytes.empty()) {
         return;
     }
     const HeldSignals held;
-    if (taken != 0) {
+    if (RawTerminal::taken()) {
         // Output that cannot be written (a terminal gone) is lost.
         (void)write_all(output_fd_, bytes);
     }
@@ -333,7 +315,7 @@ void TerminalSession::give_back() {
         return;
     }
     const HeldSignals held;
-    put_terminal_back();
+    raw_.reset();
     restore_handlers();
     given_back_ = true;
 }

@@ -1,9 +1,11 @@
 // The terminal taken over for the picture, and given back exactly as it was
-// found: its settings (termios), the alternate screen, the cursor and any
-// graphics left on it. Taken: raw mode (no echo, no line editing, no signal
-// keys, so Ctrl-C is the key 3), the alternate screen, the cursor hidden,
-// white on black. The terminal is given back
-//   - when the run ends or reports (platform/terminal/terminal_hand_back.hpp),
+// found: its settings (termios, through raw_terminal.hpp), the alternate
+// screen, the cursor and any graphics left on it. Every read of the terminal
+// and every write to it goes through the session. Taken: raw mode (no echo,
+// no line editing, no signal keys, so Ctrl-C is the key 3), the alternate
+// screen, the cursor hidden, white on black.
+// The terminal is given back
+//   - when the run ends or reports (the run-time lets the display go first),
 //   - on SIGTERM and SIGHUP (the link dropped), after which the process dies
 //     of the same signal,
 //   - on SIGTSTP, after which the process stops; on SIGCONT it is taken again
@@ -23,6 +25,8 @@
 
 namespace platform {
 
+class RawTerminal;
+
 class TerminalSession {
   public:
     // Nothing when `output_fd` is not a terminal, or its settings cannot be
@@ -37,6 +41,10 @@ class TerminalSession {
     [[nodiscard]] const TerminalReplies& replies() const { return replies_; }
     // Where the keys come from; -1 when the terminal cannot be read.
     [[nodiscard]] int input_fd() const { return input_fd_; }
+
+    // Appends what the terminal has sent to `into`, without waiting. False
+    // once its input has ended: hung up, or a read that failed.
+    bool read_input(std::string& into) const;
 
     // Kitty images are deleted when the terminal is given back.
     void uses_kitty_images();
@@ -55,11 +63,14 @@ class TerminalSession {
 
     // Puts everything back; nothing more is drawn after it.
     void give_back();
-    [[nodiscard]] bool given_back() const { return given_back_; }
 
   private:
     TerminalSession(int output_fd, int input_fd, bool input_opened);
+    // Sends the queries and reads the answers until the Device Attributes
+    // come or the wait is over.
+    [[nodiscard]] TerminalReplies ask() const;
 
+    std::unique_ptr<RawTerminal> raw_;
     int output_fd_ = -1;
     int input_fd_ = -1;
     bool input_opened_ = false;

@@ -26,10 +26,6 @@ bool same_ignoring_case(char a, char b) {
     return common::lower_case_byte(a) == common::lower_case_byte(b);
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_ignoring_case);
-}
-
 bool contains_ignoring_case(std::string_view text, std::string_view part) {
     return std::search(text.begin(), text.end(), part.begin(), part.end(), same_ignoring_case) !=
            text.end();
@@ -172,7 +168,7 @@ bool is_software_rasteriser(std::string_view gl_renderer) {
 
 DrawingChoice choose_drawing() {
     if (!renderer_asked().empty()) {
-        if (equal_ignoring_case(renderer_asked(), "software")) {
+        if (common::equal_ignoring_case(renderer_asked(), "software")) {
             return DrawingChoice{false, "SDL_RENDER_DRIVER=software"};
         }
         return DrawingChoice{true, {}};

@@ -14,13 +14,6 @@ namespace platform {
 
 namespace {
 
-// Driver names are compared as SDL does, without case.
-bool same_driver(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return common::lower_case_byte(x) == common::lower_case_byte(y);
-    });
-}
-
 // Whether SDL_VIDEODRIVER (a name or a comma-separated list) names `driver`.
 bool user_asked_for(std::string_view driver) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -30,7 +23,7 @@ bool user_asked_for(std::string_view driver) {
     std::string_view names = asked;
     while (!names.empty()) {
         const std::size_t comma = names.find(',');
-        if (same_driver(names.substr(0, comma), driver)) {
+        if (common::equal_ignoring_case(names.substr(0, comma), driver)) {
             return true;
         }
         names = comma == std::string_view::npos ? std::string_view{} : names.substr(comma + 1);

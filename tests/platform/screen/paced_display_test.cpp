@@ -129,9 +129,10 @@ TEST(PacedDisplay, TakesTheOutputsInputAtMostOnceAMillisecond) {
     EXPECT_FALSE(display.take_input());
 }
 
-// Released, the output is given back once, and nothing more is presented or
-// taken from it; the machine keeps its pace and its modes.
-TEST(PacedDisplay, PresentsNothingAfterRelease) {
+// Released, the output is given back once and no input is taken from it; it is
+// still asked to present (the window shows the text mode put back at the end),
+// and the machine keeps its pace and its modes.
+TEST(PacedDisplay, TakesNoInputAfterRelease) {
     FakeDisplayOutput output;
     platform::PacedDisplay display(output);
     const Clock::time_point start = Clock::now();
@@ -147,7 +148,7 @@ TEST(PacedDisplay, PresentsNothingAfterRelease) {
         display.place_cursor(1, 1);
         EXPECT_TRUE(display.take_input());
     }
-    EXPECT_EQ(output.presents, presents);
+    EXPECT_GT(output.presents, presents) << "the end of the run is not shown";
     EXPECT_EQ(output.inputs, inputs);
     EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
 
