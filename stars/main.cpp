@@ -86,14 +86,14 @@ int main(int argc, char** argv) {
 
     // The window library is tried only on a desktop that the environment names
     // (sdl_video.hpp): on a text console it could take the whole screen, where
-    // the user sits at the terminal. Once started for the check it stays up for
-    // the window.
+    // the user sits at the terminal. Started for the check, it stays up for the
+    // window; refused, its reason is the line on standard error.
     std::unique_ptr<platform::SdlVideo> video;
+    std::string no_window;
     const stars::DisplayChoice choice = stars::choose_display(
         forced_display(),
-        [&video] {
-            std::string why_not;  // the window's own refusal tells it at the mode set
-            video = platform::SdlVideo::start(why_not);
+        [&video, &no_window] {
+            video = platform::SdlVideo::start(no_window);
             return video != nullptr;
         },
         platform::is_terminal(standard_output));
@@ -110,11 +110,7 @@ int main(int argc, char** argv) {
             break;
     }
     // A display that was asked for and cannot be had says why; otherwise the
-    // window's own refusal names what is missing (DISPLAY and WAYLAND_DISPLAY
+    // window's refusal names what is missing (DISPLAY and WAYLAND_DISPLAY
     // unset, or a display that cannot be reached).
-    if (!choice.complaint.empty()) {
-        run_without_display(choice.complaint);
-    }
-    platform::WindowOutput window;
-    run_on(window);
+    run_without_display(choice.complaint.empty() ? no_window : choice.complaint);
 }

@@ -51,7 +51,7 @@ class TerminalOutput final : public DisplayOutput {
     std::unique_ptr<PixelPicture> pixels_;
     std::vector<std::uint8_t> indices_;
     std::vector<char32_t> shown_cells_;
-    bool cleared_ = true;  // the terminal shows black only: everything is drawn
+    bool cleared_ = true;    // the terminal shows black only: everything is drawn
     bool released_ = false;  // given back: nothing more is drawn
     std::vector<PictureRect> changes_;
     KeyDecoder decoder_;
