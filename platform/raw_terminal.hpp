@@ -5,8 +5,8 @@
 // happened. An owner that draws on the terminal adds the bytes that set up its
 // screen once the settings are changed and those that put it back before they
 // are (the alternate screen, the cursor). Shared by the closing key wait and
-// the terminal display. Only one lives at a time: the signal handlers reach
-// it through plain globals.
+// the terminal output's session. Only one lives at a time: the signal handlers
+// reach it through plain globals.
 #pragma once
 
 #include <memory>

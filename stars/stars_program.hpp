@@ -4,8 +4,10 @@
 //   seed from the clock -> 256-colour mode -> 50 stars, star 1 respawned
 //   -> frames ... "q" -> two-colour mode -> text mode -> end of run
 //
-// Compiled for the display the program runs on (the paced display, in a
-// window or the terminal; the memory display in the tests).
+// Compiled for the display the program runs on: the paced display, in a
+// window or the terminal, or the memory display offering no mode where
+// STARS_DISPLAY forces a terminal that cannot be had or names no display; the
+// memory display in the tests.
 #pragma once
 
 #include "common/runtime.hpp"

@@ -1,4 +1,6 @@
-// The PC keyboard service of the star field: read one key without waiting.
+// The PC keyboard service of the star field: read one key. A display's
+// keyboard never waits for one; the keyboard of redirected standard input
+// waits for its next byte.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,8 @@ inline std::string extended_key(ScanCode code) {
 }
 
 struct KeyPoll {
-    // End of redirected input, or the display's window was closed or its
-    // terminal hung up: the run is over.
+    // End of redirected input, or the display's output was closed (the
+    // window) or hung up (the terminal): the run is over.
     bool input_ended = false;
     // Empty when no key is waiting; one character for a key with a character
     // code; two (extended_key) for cursor and function keys.
@@ -50,7 +52,8 @@ class Keyboard {
   public:
     virtual ~Keyboard() = default;
 
-    // The oldest waiting key, taken out of the keyboard buffer.
+    // The oldest waiting key, taken out of the keyboard buffer (or the next
+    // byte of redirected input).
     virtual KeyPoll poll_key() = 0;
 };
 

@@ -1,6 +1,8 @@
 // A display and a keyboard that live in memory only: no window, no emulated
 // cost. The tests look straight at the screen memory, and the benchmark times
-// the frame loop compiled for it.
+// the frame loop compiled for it. Offering no mode, it also stands in for a
+// display that cannot be had, so that the first mode set is refused with the
+// reason.
 #pragma once
 
 #include <deque>

@@ -37,9 +37,8 @@ bool PacedDisplay::open_output() {
     return true;
 }
 
-// A mode set takes its time in real time too, as a monitor's switch does:
-// the machine is not left up to a refresh ahead, so that the quit sequence's
-// two mode sets keep the picture on screen for their 10 ms.
+// After a mode set the machine is not left up to a refresh ahead: refreshes
+// go on while it waits for real time.
 void PacedDisplay::catch_up() {
     while (open_) {
         const RealClock::time_point now = RealClock::now();

@@ -38,6 +38,9 @@ class PacedDisplay final : public common::DisplayModeControl {
     PacedDisplay& operator=(const PacedDisplay&) = delete;
 
     // The services of platform::Video. False when the output cannot be opened.
+    // A mode set takes its time in real time too, as a monitor's switch does:
+    // it waits until real time has caught up with the machine, so that the
+    // quit sequence's two mode sets keep the picture on screen for their 10 ms.
     bool set_video_mode(common::VideoMode number);
     int read_pixel(int column, int row) {
         used_ = true;

@@ -1,7 +1,7 @@
-// Every escape sequence the terminal display sends, each named once: what it
+// Every escape sequence the terminal output sends, each named once: what it
 // draws with, what it asks the terminal, and how it leaves the screen. The
 // bytes are those of the VT100 family and xterm, which every terminal the
-// display draws on understands, and kitty's graphics.
+// output draws on understands, and kitty's graphics.
 #pragma once
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // /dev/null or a file, the caller's own environment, a display forced that
 // cannot be had, the window forced on a pseudo-terminal as the console), and
 // in a private Xvfb server standard input a pipe or a file and signals while
-// it runs. The close button is a case of the window tests; the terminal
-// display has tests of its own (tests/stars/stars_terminal_test.cpp).
+// it runs. The close button is a case of the window tests; the star field in
+// the terminal has tests of its own (tests/stars/stars_terminal_test.cpp).
 #include <signal.h>
 
 #include <gtest/gtest.h>

@@ -76,7 +76,7 @@ TEST(RawTerminal, EachModeChangesItsFlagsAndTheEndPutsEverythingBack) {
     };
     const Case cases[] = {
         {"the closing key wait's", RawMode::keys, true},
-        {"the terminal display's", RawMode::screen, false},
+        {"the terminal output's", RawMode::screen, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

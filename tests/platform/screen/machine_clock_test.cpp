@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 using platform::MachineClock;
 namespace cost = platform::service_cost;
 
-// Per star an erase and a draw, each a read and a write; then one key poll, one
-// cursor placement and the nine characters of the caption.
+// Per star an erase and a draw, each a read and (as a rule) a write; then one
+// key poll, one cursor placement and the nine characters of the caption.
 constexpr auto frame_cost(int stars) {
     return stars * 2 * (cost::pixel_read + cost::pixel_write) + cost::key_poll +
            cost::cursor_placement + 9 * cost::character;
