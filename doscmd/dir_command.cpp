@@ -116,8 +116,11 @@ bool write_listing(const DirTarget& target, Output& out, DirectoryHost& director
         out.write("Invalid directory\r\n");
         return false;
     }
+    // A directory whose "." cannot be examined may be read but not searched:
+    // its names are known, but nothing else of any entry. Names alone are no
+    // listing, so it is refused as a directory that cannot be read.
     std::optional<std::vector<std::string>> read = directory->entry_names();
-    if (!read) {
+    if (!read || !directory->details_of(".").exists) {
         out.write("Invalid directory\r\n");
         return false;
     }
@@ -136,8 +139,9 @@ bool write_listing(const DirTarget& target, Output& out, DirectoryHost& director
     Listing listing(out, *directory, directories);
     if (target.host_directory != "/") {
         for (const char* special : {".", ".."}) {
-            if (matches(special, target.fields)) {
-                listing.add(special, directory->details_of(std::string(special)));
+            const EntryDetails dot_entry = directory->details_of(std::string(special));
+            if (dot_entry.exists && matches(special, target.fields)) {
+                listing.add(special, dot_entry);
             }
         }
     }

@@ -1,7 +1,10 @@
 // The internal command DIR: the listing of a directory in the layout of
 // dir_listing.hpp. Entries appear in the name order of their host names (letter
 // case ignored), the order in which their ~N aliases are given out; hidden
-// entries (a leading dot on the host) are left out.
+// entries (a leading dot on the host) are left out. Nothing is invented for an
+// entry that cannot be examined: it is left out, and a directory none of whose
+// entries can be examined (one that may be read but not searched, mode 0644)
+// is "Invalid directory", as one that cannot be read.
 #pragma once
 
 #include <string>

@@ -24,7 +24,7 @@ struct LocalTime {
 
 // What DIR shows of an entry besides its name.
 struct EntryDetails {
-    bool exists = false;  // false when the entry went away while it was listed
+    bool exists = false;  // false when the entry went away or cannot be examined
     bool is_directory = false;
     std::uint64_t size_bytes = 0;  // 0 for a directory
     std::int64_t modified_s = 0;   // seconds since 1970
@@ -45,7 +45,9 @@ class ListedDirectory {
     virtual std::optional<std::vector<std::string>> entry_names() = 0;
 
     // One entry ("." and ".." too). A symbolic link shows what it leads to, or
-    // the link itself when it leads nowhere. Asked from several threads at once.
+    // the link itself when it leads nowhere. An entry that cannot be examined
+    // (gone, or in a directory that may not be searched, "." too) does not
+    // exist. Asked from several threads at once.
     [[nodiscard]] virtual EntryDetails details_of(const std::string& name) const = 0;
 
     // The volume the directory lies on; zeros when it cannot be told.

@@ -33,8 +33,16 @@ bool is_dos_form(std::string_view path) {
 }
 
 std::optional<DosDevice> device_named(std::string_view name) {
+    // "NUL:" is NUL: one colon may follow the bare name, never an extension.
+    const bool colon_form = name.ends_with(':');
+    if (colon_form) {
+        name.remove_suffix(1);
+    }
     const std::optional<std::string> normal = normal_dos_name(name);
     if (!normal) {
+        return std::nullopt;
+    }
+    if (colon_form && normal->find('.') != std::string::npos) {
         return std::nullopt;
     }
     const std::string_view base = std::string_view(*normal).substr(0, normal->find('.'));
@@ -49,6 +57,9 @@ std::optional<DosDevice> device_named(std::string_view name) {
                              (base.starts_with("LPT") && base[3] >= '1' && base[3] <= '3'));
     if (base == "PRN" || base == "AUX" || numbered_port) {
         return DosDevice::port;
+    }
+    if (base == "CLOCK$") {
+        return DosDevice::clock;
     }
     return std::nullopt;
 }

@@ -45,11 +45,14 @@ DosPath split_dos_path(std::string_view path);
 bool is_dos_form(std::string_view path);
 
 // The devices that a file name stands for in any directory and with any
-// extension: NUL (output discarded), CON (the console), and the printer and
-// serial ports PRN, AUX, COM1-COM4 and LPT1-LPT3, which this machine lacks.
-enum class DosDevice { null, console, port };
+// extension: NUL (output discarded), CON (the console), the printer and serial
+// ports PRN, AUX, COM1-COM4 and LPT1-LPT3, which this machine lacks, and the
+// clock CLOCK$, which takes only binary time records and so no text.
+enum class DosDevice { null, console, port, clock };
 
-// The device that the name `name` (one component, as written) stands for.
+// The device that the name `name` (one component, as written) stands for. As
+// batch files write devices, one colon may follow the bare name ("NUL:",
+// "lpt1:"), but not a name with an extension ("NUL.TXT:" is no name at all).
 std::optional<DosDevice> device_named(std::string_view name);
 
 }  // namespace common::dos

@@ -49,7 +49,8 @@ class ProcessControl {
     // it has ended; what it did is not examined. Signal dispositions that the run
     // has changed are the system's again in the child. Fails with 7 when the
     // system could not start it for lack of memory, with 5 when it could not be
-    // started at all (missing, not a program, access refused); the failure names
+    // started at all (missing, not a program, access refused) or is the
+    // launcher's own program file, which is never started; the failure names
     // "COMSPEC" and the path, or the host file of the interpreter it stood for.
     virtual common::Failure run_interpreter(std::string_view interpreter_path,
                                             std::string_view argument_text) = 0;

@@ -1,8 +1,10 @@
 // The command run of LinuxProcessControl: the interpreter started as a child
 // with the argument text, waited for while the launcher ignores the keyboard's
-// interrupts.
+// interrupts. An interpreter that is the launcher's own file is refused (5)
+// before anything is started.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -68,6 +70,17 @@ Result<InterpreterFile> interpreter_file(std::string_view interpreter_path) {
         return InterpreterFile{doscmd_path, doscmd_path};
     }
     return common::Error{ErrorNumber::illegal_function_call, as_given, host.failure().reason};
+}
+
+// Whether the host file is the running launcher's own program file, under any
+// name (a link, a hard link, /proc/self/exe): the same device and inode. As its
+// interpreter the launcher would start itself, and that one itself, without end.
+bool is_launcher_itself(const std::string& host_path) {
+    struct stat interpreter {};
+    struct stat launcher {};
+    return ::stat(host_path.c_str(), &interpreter) == 0 &&
+           ::stat("/proc/self/exe", &launcher) == 0 && interpreter.st_dev == launcher.st_dev &&
+           interpreter.st_ino == launcher.st_ino;
 }
 
 // While the launcher waits, Ctrl-C and Ctrl-\ are meant for the interpreter: the
@@ -136,6 +149,10 @@ common::Failure LinuxProcessControl::run_interpreter(std::string_view interprete
         return interpreter.failure();
     }
     const std::string& host_path = interpreter.value().host_path;
+    if (is_launcher_itself(host_path)) {
+        return common::Error{ErrorNumber::illegal_function_call, interpreter.value().object,
+                             "Is the launcher itself (it would start itself without end)"};
+    }
     // The whole argument text is one argument; an empty one is none at all.
     std::vector<std::string> argv{host_path};
     if (!argument_text.empty()) {

@@ -148,6 +148,7 @@ std::unique_ptr<RedirectionTarget> PosixCommandHost::open_redirection(std::strin
             case DosDevice::console:
                 return std::make_unique<DeviceTarget>(RedirectionTarget::Kind::console);
             case DosDevice::port:
+            case DosDevice::clock:
                 return nullptr;
         }
     }

@@ -6,8 +6,9 @@
 // A redirection target is only a regular file the interpreter may write, or
 // one made when no entry bears the name; any other target (a FIFO, a socket, a
 // device node, a directory, a symbolic link, a read-only file, the ports PRN,
-// AUX, COMn, LPTn) cannot be opened, and is never opened at all, so that
-// opening it has no effect of its own. A file is emptied for ">" only after
+// AUX, COMn, LPTn, the clock CLOCK$, whose records a listing is not) cannot be
+// opened, and is never opened at all, so that opening it has no effect of its
+// own. A file is emptied for ">" only after
 // these checks.
 #pragma once
 

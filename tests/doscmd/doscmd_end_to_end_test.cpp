@@ -127,6 +127,11 @@ TEST(DoscmdEndToEnd, TheExitStatusIsTheCommandsOutcome) {
         {"/C exit", std::nullopt, 0, ""},
         {"", "dir > nul\n\ndir\n", 0, ""},
         {"", "nosuch\ndir > nul\nexit\nnosuch\n", 1, bad_command},
+        // Devices as batch files write them, with a colon.
+        {"/C dir > NUL:", std::nullopt, 0, ""},
+        {"", "dir > nul:\r\ndir > con:\r\n", 0, ""},
+        {"", "dir > nul:\r\ndir data01 > lpt1:\r\n", 1, "File creation error\r\n"},
+        {"/C dir > clock$", std::nullopt, 1, "File creation error\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument_text + (c.input ? " < " + *c.input : ""));

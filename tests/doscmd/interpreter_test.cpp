@@ -45,14 +45,17 @@ const std::string work_listing = heading("C:\\WORK") + dot_lines +
                                  "        6 file(s)         30 bytes\r\n" +
                                  bytes_free_line;
 
-// C:\WORK (the current directory), C:\WORK\SUB, the root and a directory
-// whose entries cannot be read.
+// C:\WORK (the current directory), C:\WORK\SUB, the root, a directory whose
+// entries cannot be read, and one whose names can be read but whose entries
+// cannot be examined (it may be read but not searched).
 FakeDirectoryHost work_directories() {
     FakeDirectoryHost host;
     host.dos_paths = {{".", "/work"},
                       {"sub", "/work/sub"},
                       {"\\", "/"},
                       {"locked", "/locked"},
+                      {"unsearchable", "/unsearchable"},
+                      {"unsearchable\\", "/unsearchable"},
                       {"nosuch", "/nosuch"}};
     FakeDirectory work{"WORK", {}, {true, true, 0, june_morning}};
     work.entries = {
@@ -67,6 +70,8 @@ FakeDirectoryHost work_directories() {
     host.directories["/work/sub"] = FakeDirectory{"WORK\\SUB", {}, {true, true, 0, june_morning}};
     host.directories["/"] = FakeDirectory{"", {{"tmp", {true, true, 0, june_morning}}}};
     host.directories["/locked"] = FakeDirectory{"LOCKED", {}, {}, false};
+    host.directories["/unsearchable"] =
+        FakeDirectory{"UNSEARCH", {{"data.txt", {}}, {"sub", {}}}, {}, true};
     return host;
 }
 
@@ -235,6 +240,9 @@ TEST(DoscmdDir, ListsWhatThePatternNamesOrSaysWhyNot) {
         {"dir gone.txt", heading("C:\\WORK") + "File not found\r\n", failed},
         {"dir nosuch\\x", "Path not found\r\n", failed},
         {"dir locked", "Invalid directory\r\n", failed},
+        // Names alone are no listing: nothing is invented for what cannot be examined.
+        {"dir unsearchable", "Invalid directory\r\n", failed},
+        {"dir unsearchable\\*.txt", "Invalid directory\r\n", failed},
         {"dir/w", "Invalid switch - /w\r\n", failed},
         {"dir a /p", "Invalid switch - /p\r\n", failed},
         {"dir a b", "Too many parameters - b\r\n", failed},

@@ -1,7 +1,8 @@
 // The fault matrix of the interpreter's input and DIR: a command line of 200 MB
 // on standard input, DIR where no thread can be started, a current directory
-// with a long name below a directory that may be searched but not read, and
-// files whose sizes take more than ten digits. Every row also checks that no
+// with a long name below a directory that may be searched but not read, a
+// directory that may be read but not searched, and files whose sizes take more
+// than ten digits. Every row also checks that no
 // process is left running in the sandbox.
 #include <unistd.h>
 
@@ -183,6 +184,43 @@ TEST(FaultMatrix, LongNamedDirectoryBelowOneThatCannotBeListed) {
          .program = "/bin/sh",
          .arguments = in_project("doscmd '/C dir > list.txt'")},
     });
+}
+
+// Mode 0644: the names of the entries can be read, but nothing about them (not
+// even "." and "..") can be examined. DIR invents nothing: it refuses the
+// directory as one that cannot be read, and nothing is written into it.
+void prepare_unsearchable(Sandbox& s) {
+    std::filesystem::create_directory(s.at("d"));
+    s.write("d/notes.txt", "the user's notes\r\n");
+    std::filesystem::create_directory(s.at("d/sub"));
+    s.give_work_to_unprivileged_user();
+    (void)::lchown(s.at("d/notes.txt").c_str(), matrix::unprivileged_id, matrix::unprivileged_id);
+    s.mode("d", 0644);
+}
+
+TEST(FaultMatrix, DirectoryThatCanBeReadButNotSearched) {
+    if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    std::vector<Row> rows;
+    for (const char* command : {"dir d", "dir d\\*.*", "dir d\\notes.txt", "dir D\\"}) {
+        rows.push_back({.name = std::string(command) + ": Invalid directory, exit 1",
+                        .prepare = prepare_unsearchable,
+                        .want = {1, "Invalid directory\r\n"},
+                        .unprivileged = true,
+                        .program = test_support::doscmd_program,
+                        .arguments = {std::string("/C ") + command}});
+    }
+    rows.push_back(
+        {.name = "dir d > list.txt: the message goes where the listing would",
+         .prepare = prepare_unsearchable,
+         .want = {1, ""},
+         .created = {"list.txt"},
+         .unprivileged = true,
+         .also = [](const Sandbox& s) { EXPECT_EQ(s.read("list.txt"), "Invalid directory\r\n"); },
+         .program = test_support::doscmd_program,
+         .arguments = {"/C dir d > list.txt"}});
+    matrix::check_rows(rows);
 }
 
 // Sparse files: 100 GiB (12 digits) and 1 TiB (13) cost no disk.

@@ -149,19 +149,26 @@ TEST(FaultMatrix, RedirectionTargetIsADosPath) {
     });
 }
 
-// Device names stand for the same device in every directory and with every
-// extension; none is ever created as a file, and a file of that name stays.
+// Device names stand for the same device in every directory, with every
+// extension and with a colon right after the name; none is ever created as a
+// file, and a file of that name stays. CLOCK$ takes only binary time records,
+// so a listing is refused there as at the ports.
 TEST(FaultMatrix, RedirectionToDeviceNames) {
     std::vector<Row> rows;
-    for (const char* discarded : {"nul", "NUL.TXT", "sub\\nul", "sub/Nul.", ">nul"}) {
+    for (const char* discarded : {"nul", "NUL.TXT", "sub\\nul", "sub/Nul.", ">nul",
+                                  " nul:", " NUL:", " sub\\nul:", " C:nul:", ">nul:"}) {
         rows.push_back(doscmd_row(std::string("dir >") + discarded, quiet));
     }
-    rows.push_back(doscmd_row("dir > con", {0, "\r\n Volume in drive C has no label\r\n", true}));
-    for (const char* port :
-         {"prn", "AUX", "com1", "COM4.TXT", "lpt1", "sub\\lpt3", "nosuch\\nul"}) {
+    for (const char* console : {"con", "CON:"}) {
+        rows.push_back(doscmd_row(std::string("dir > ") + console,
+                                  {0, "\r\n Volume in drive C has no label\r\n", true}));
+    }
+    for (const char* port : {"prn", "AUX", "com1", "COM4.TXT", "lpt1", "sub\\lpt3", "nosuch\\nul",
+                             "prn:", "Aux:", "COM1:", "lpt2:", "nosuch\\nul:", "clock$",
+                             "CLOCK$.TXT", "Clock$:", "sub\\clock$", "nul.txt:", "nul::"}) {
         rows.push_back(doscmd_row(std::string("dir > ") + port, refused));
     }
-    for (const char* file : {"com5", "lpt4", "nulx", "conin"}) {
+    for (const char* file : {"com5", "lpt4", "nulx", "conin", "clock"}) {
         rows.push_back(doscmd_row(std::string("dir > ") + file, quiet, {file}));
     }
     Row existing = doscmd_row("dir > nul: a file named nul stays as it is", quiet);

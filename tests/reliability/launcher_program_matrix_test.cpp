@@ -1,6 +1,6 @@
 // The fault matrix of what the launcher runs: the program file it hands over
-// to, and the interpreter that COMSPEC names, from a missing file to one that
-// writes a million lines.
+// to, and the interpreter that COMSPEC names, from a missing file or the
+// launcher itself to one that writes a million lines.
 #include <gtest/gtest.h>
 
 #include "fault_matrix.hpp"
@@ -167,6 +167,63 @@ TEST(FaultMatrix, Comspec) {
              },
          .want = started("data02.exe"),
          .environment = {"COMSPEC={tools}/interpreter"}},
+    });
+}
+
+// A COMSPEC that is the launcher's own file, however it is named, would start
+// a launcher that starts a launcher, without end. It is refused before anything
+// is started: one report, error 5 as for any file that is no interpreter. The
+// rows run as the unprivileged user under a process limit, which root would not
+// be held to, so that a launcher that did start itself could not take the
+// machine's processes: the chain would end at the limit, with a report at every
+// level of it.
+const std::string launcher_itself = "Is the launcher itself (it would start itself without end)";
+
+Row launcher_as_interpreter(const std::string& name, const std::function<void(Sandbox&)>& link,
+                            const std::vector<std::string>& environment,
+                            const std::string& diagnostic) {
+    return {.name = name,
+            .prepare =
+                [link](Sandbox& s) {
+                    s.reachable_copy(test_support::kaldover_program);
+                    link(s);
+                },
+            .want = fatal("Illegal function call", diagnostic + ": " + launcher_itself),
+            .unprivileged = true,
+            .environment = environment,
+            .program = "/usr/bin/prlimit",
+            .arguments = {"--nproc=64", "../tools/kaldover"}};
+}
+
+TEST(FaultMatrix, ComspecNamingTheLauncherItself) {
+    if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto nothing = [](Sandbox&) {};
+    matrix::check_rows({
+        launcher_as_interpreter("its own path: refused, 5", nothing, {"COMSPEC={tools}/kaldover"},
+                                "COMSPEC {tools}/kaldover"),
+        launcher_as_interpreter(
+            "a symbolic link to it: refused, 5",
+            [](Sandbox& s) {
+                std::filesystem::create_symlink(s.tool("kaldover"), s.tool("command.com"));
+            },
+            {"COMSPEC={tools}/command.com"}, "COMSPEC {tools}/command.com"),
+        launcher_as_interpreter(
+            "a hard link to it: refused, 5",
+            [](Sandbox& s) {
+                std::filesystem::create_hard_link(s.tool("kaldover"), s.tool("command.com"));
+            },
+            {"COMSPEC={tools}/command.com"}, "COMSPEC {tools}/command.com"),
+        launcher_as_interpreter("/proc/self/exe: refused, 5", nothing, {"COMSPEC=/proc/self/exe"},
+                                "COMSPEC /proc/self/exe"),
+        launcher_as_interpreter(
+            "no COMSPEC, and the doscmd beside it is a link to it: refused, 5",
+            [](Sandbox& s) {
+                std::filesystem::remove(s.tool("doscmd"));
+                std::filesystem::create_symlink("kaldover", s.tool("doscmd"));
+            },
+            {}, "{tools}/doscmd"),
     });
 }
 

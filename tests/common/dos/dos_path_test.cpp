@@ -38,19 +38,36 @@ TEST(DosPath, SplitsDriveRootAndComponents) {
     }
 }
 
-TEST(DosPath, DeviceNamesWhateverTheExtension) {
+// A device name stands for its device with any extension, or with one colon
+// right after it ("NUL:", "LPT1:"), as batch files write devices.
+TEST(DosPath, DeviceNamesWhateverTheExtensionAndWithAColon) {
     struct Case {
         std::string name;
         std::optional<DosDevice> want;
     };
     const Case cases[] = {
-        {"nul", DosDevice::null},     {"NUL.TXT", DosDevice::null},  {"Nul.", DosDevice::null},
-        {"con", DosDevice::console},  {"CON.X", DosDevice::console}, {"prn", DosDevice::port},
-        {"aux.dat", DosDevice::port}, {"COM1", DosDevice::port},     {"com4", DosDevice::port},
-        {"LPT1", DosDevice::port},    {"lpt3.txt", DosDevice::port}, {"com5", std::nullopt},
-        {"com0", std::nullopt},       {"lpt4", std::nullopt},        {"nulx", std::nullopt},
-        {"nu", std::nullopt},         {"a.nul", std::nullopt},       {"com", std::nullopt},
-        {"NUL.TXT.X", std::nullopt},  {"conin$", std::nullopt},
+        {"nul", DosDevice::null},      {"NUL.TXT", DosDevice::null},
+        {"Nul.", DosDevice::null},     {"con", DosDevice::console},
+        {"CON.X", DosDevice::console}, {"prn", DosDevice::port},
+        {"aux.dat", DosDevice::port},  {"COM1", DosDevice::port},
+        {"com4", DosDevice::port},     {"LPT1", DosDevice::port},
+        {"lpt3.txt", DosDevice::port}, {"com5", std::nullopt},
+        {"com0", std::nullopt},        {"lpt4", std::nullopt},
+        {"nulx", std::nullopt},        {"nu", std::nullopt},
+        {"a.nul", std::nullopt},       {"com", std::nullopt},
+        {"NUL.TXT.X", std::nullopt},   {"conin$", std::nullopt},
+        {"nul:", DosDevice::null},     {"NUL:", DosDevice::null},
+        {"con:", DosDevice::console},  {"prn:", DosDevice::port},
+        {"AUX:", DosDevice::port},     {"com1:", DosDevice::port},
+        {"LPT3:", DosDevice::port},    {"nul::", std::nullopt},
+        {"nul.txt:", std::nullopt},    {":nul", std::nullopt},
+        {"nu:l", std::nullopt},        {"nulx:", std::nullopt},
+        {"com5:", std::nullopt},       {"n:", std::nullopt},
+        {":", std::nullopt},           {"clock$", DosDevice::clock},
+        {"CLOCK$", DosDevice::clock},  {"clock$.d", DosDevice::clock},
+        {"Clk$", std::nullopt},        {"Clock$:", DosDevice::clock},
+        {"clock", std::nullopt},       {"clock$$", std::nullopt},
+        {"clock:", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(common::dos::device_named(c.name), c.want) << c.name;
