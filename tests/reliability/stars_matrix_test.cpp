@@ -82,15 +82,30 @@ TEST(FaultMatrix, StarsWithoutDisplay) {
         EXPECT_EQ(result.errors, not_set);
         expect_nothing_created(s, before);
     }
-    // A display that no server holds: its name, and SDL's word after it.
-    Sandbox s;
-    std::ofstream(s.tool("keys.txt")) << "q";
-    const test_support::RunResult result = run_with_input_file(s, ":1999");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(matrix::masked(result.output), no_display_report);
-    EXPECT_EQ(result.errors.rfind("stars: no graphical display (cannot open DISPLAY=:1999", 0), 0U)
-        << result.errors;
-    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line: " << result.errors;
+    // A display that no server holds: its name, and SDL's word after it, on
+    // one line whatever bytes the name holds.
+    const struct {
+        std::string display;
+        std::string shown;
+    } unreachable[] = {
+        {":1999", ":1999"},
+        {":1999\n\x1b[2J", ":1999\\n\\e[2J"},
+    };
+    for (const auto& c : unreachable) {
+        SCOPED_TRACE(c.shown);
+        Sandbox s;
+        std::ofstream(s.tool("keys.txt")) << "q";
+        const test_support::RunResult result = run_with_input_file(s, c.display);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(matrix::masked(result.output), no_display_report);
+        EXPECT_EQ(
+            result.errors.rfind("stars: no graphical display (cannot open DISPLAY=" + c.shown, 0),
+            0U)
+            << result.errors;
+        EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1)
+            << "one line: " << result.errors;
+        EXPECT_EQ(result.errors.find('\x1b'), std::string::npos) << result.errors;
+    }
 }
 
 // A display forced that cannot be had, or a value that names none, is the same
@@ -106,6 +121,9 @@ TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
         {"terminal", "stars: STARS_DISPLAY=terminal, but standard output is not a terminal\n",
          false},
         {"tty", "stars: STARS_DISPLAY=tty is neither window nor terminal\n", false},
+        // The value as it is set, but on one line and without its controls.
+        {"x\ny\x1b[31m\\", "stars: STARS_DISPLAY=x\\ny\\e[31m\\\\ is neither window nor terminal\n",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
