@@ -150,61 +150,59 @@ TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
 // An X server that resets when its last client leaves (the default of Xvfb
 // and Xorg, as a kiosk or xinit runs them): stars, the only client, starts
 // every time, though its look at the renderer is a client of its own that
-// leaves just before the window connects. Each start shows its window (the run
-// ends 0 and says nothing, where no window is error 5). Straight to the server
-// a start is lost only now and then, hence many starts; behind the proxy
-// (late_leave_proxy.hpp) every connection that follows a leaving meets the
-// reset's moment.
-TEST(FaultMatrix, StarsOnAServerThatResetsWhenItsLastClientLeaves) {
+// leaves just before the window connects. Each of `starts` starts in a row
+// shows its window (the run ends 0 and says nothing, where no window is error
+// 5); behind the proxy (late_leave_proxy.hpp) when `behind_proxy`.
+void expect_every_start_to_show_the_window(int starts, bool behind_proxy) {
     if (!stars_test::on_path("Xvfb")) {
         GTEST_SKIP() << "needs Xvfb, which scripts/setup-debian installs";
     }
-    const struct {
-        const char* name;
-        bool behind_proxy;
-        int starts;
-    } cases[] = {
-        {"straight to the server", false, 60},
-        {"every leaving heard late", true, 10},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string why_not;
-        const auto server = stars_test::XvfbServer::start(
-            why_not, "640x480x24", stars_test::LastClientLeaves::server_resets);
-        ASSERT_NE(server, nullptr) << why_not;
-        std::unique_ptr<stars_test::LateLeaveProxy> proxy;
-        if (c.behind_proxy) {
-            proxy = stars_test::LateLeaveProxy::start(server->display(), why_not);
-            ASSERT_NE(proxy, nullptr) << why_not;
-        }
-        Sandbox s;
-        std::vector<std::string> environment =
-            environment_with(s, proxy ? proxy->display() : server->display());
-        environment.push_back("STARS_DISPLAY=window");
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        int failed = 0;
-        int started = 0;
-        for (; started < c.starts && std::chrono::steady_clock::now() < deadline; ++started) {
-            const test_support::RunResult result =
-                test_support::run_program({.argv = {stars_program},
-                                           .environment = environment,
-                                           .working_directory = s.work(),
-                                           .input = "q",
-                                           .capture_errors = true});
-            if (result.timed_out || result.exit_status != 0 || !result.errors.empty()) {
-                ++failed;
-                ADD_FAILURE() << "start " << started + 1 << ": status " << result.exit_status
-                              << "\n"
-                              << result.errors;
-            }
-        }
-        EXPECT_EQ(failed, 0) << "of " << started << " starts";
-        EXPECT_GE(started, c.starts / 2) << "too slow to start often enough";
-        if (proxy) {
-            EXPECT_GE(proxy->connections_after_leavings(), started) << "no reset's moment met";
+    std::string why_not;
+    const auto server = stars_test::XvfbServer::start(why_not, "640x480x24",
+                                                      stars_test::LastClientLeaves::server_resets);
+    ASSERT_NE(server, nullptr) << why_not;
+    std::unique_ptr<stars_test::LateLeaveProxy> proxy;
+    if (behind_proxy) {
+        proxy = stars_test::LateLeaveProxy::start(server->display(), why_not);
+        ASSERT_NE(proxy, nullptr) << why_not;
+    }
+    Sandbox s;
+    std::vector<std::string> environment =
+        environment_with(s, proxy ? proxy->display() : server->display());
+    environment.push_back("STARS_DISPLAY=window");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    int failed = 0;
+    int started = 0;
+    for (; started < starts && std::chrono::steady_clock::now() < deadline; ++started) {
+        const test_support::RunResult result =
+            test_support::run_program({.argv = {stars_program},
+                                       .environment = environment,
+                                       .working_directory = s.work(),
+                                       .input = "q",
+                                       .capture_errors = true});
+        if (result.timed_out || result.exit_status != 0 || !result.errors.empty()) {
+            ++failed;
+            ADD_FAILURE() << "start " << started + 1 << ": status " << result.exit_status << "\n"
+                          << result.errors;
         }
     }
+    EXPECT_EQ(failed, 0) << "of " << started << " starts";
+    EXPECT_GE(started, starts / 2) << "too slow to start often enough";
+    if (proxy) {
+        EXPECT_GE(proxy->connections_after_leavings(), started) << "no reset's moment met";
+    }
+}
+
+// Straight to the server a start is lost only now and then: many starts.
+TEST(FaultMatrix, StarsOnAServerThatResetsWhenItsLastClientLeaves) {
+    expect_every_start_to_show_the_window(60, false);
+}
+
+// Behind the proxy every connection that follows a leaving meets the reset's
+// moment, the child's leaving before SDL connects and the previous run's
+// before the next one's first connection among them.
+TEST(FaultMatrix, StarsWhereEveryConnectionAfterALeavingMeetsTheReset) {
+    expect_every_start_to_show_the_window(10, true);
 }
 
 // A shell holds the program until the test has read the terminal's settings.
