@@ -1,6 +1,7 @@
 #include "common/fatal_report.hpp"
 
 #include "common/messages.hpp"
+#include "common/printable.hpp"
 #include "common/text.hpp"
 
 namespace common {
@@ -27,10 +28,11 @@ std::string diagnostic_line(std::string_view module_name, const Error& error) {
     }
     line += ": ";
     if (!error.object.empty()) {
-        line += error.object;
+        line += printable(error.object);
         line += ": ";
     }
-    line += error.reason.empty() ? message_text(error.number) : std::string_view(error.reason);
+    line +=
+        error.reason.empty() ? std::string(message_text(error.number)) : printable(error.reason);
     line += '\n';
     return line;
 }

@@ -25,7 +25,9 @@ std::string fatal_report_text(ErrorNumber number, std::string_view module_name,
 // and the reason, "kaldover: data02.exe: No such file or directory", ended by
 // LF as every Linux program's messages are. Without an object it is
 // "program: reason"; without a reason from the host the number's message
-// stands in for it.
+// stands in for it. The object and the reason may hold outside text (a file
+// name, a variable's value): both are escaped here (printable.hpp), once, as
+// the line is made, so that it stays one line and drives no terminal.
 std::string diagnostic_line(std::string_view module_name, const Error& error);
 
 // The shorter form of the start-up checks: CR LF, message, CR LF.

@@ -1,5 +1,6 @@
 // stars: a 320 x 200 star field in a window, or in the terminal when there is
 // no graphical display. "+" and "-" change the number of stars, "q" quits.
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     // would be read as the keyboard, on a closed standard error it would receive
     // the window library's messages.
     platform::fill_closed_standard_handles();
+    // A screenshot beyond the file-size limit makes the write fail (EFBIG)
+    // rather than end the run, so that its part can be removed.
+    (void)std::signal(SIGXFSZ, SIG_IGN);
 
     // The window library is tried only on a desktop that the environment names
     // (sdl_video.hpp): on a text console it could take the whole screen, where

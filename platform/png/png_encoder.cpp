@@ -3,22 +3,52 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <new>
 
 namespace platform {
 
-// libpng reports errors by longjmp; nothing with a destructor lives between
+namespace {
+
+// No exception may pass through libpng: running out of memory is its error.
+void append_to_bytes(png_structp png, png_bytep data, png_size_t length) {
+    bool appended = true;
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))
+            ->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        appended = false;
+    }
+    if (!appended) {
+        png_error(png, "out of memory");
+    }
+}
+
+void no_flush(png_structp /*png*/) {}
+
+// libpng's default handlers print on standard error; an error still ends in
+// the jump back to the setjmp below.
+[[noreturn]] void silent_error(png_structp png, png_const_charp /*message*/) {
+    png_longjmp(png, 1);
+}
+
+void silent_warning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+}  // namespace
+
+// libpng reports errors by longjmp; nothing with a destructor is made between
 // setjmp and the calls that may jump.
-bool encode_png(std::FILE* file, const std::vector<std::uint8_t>& pixels, int width_px,
-                int height_px, PngPixels kind) {
+std::optional<std::string> png_file_bytes(const std::vector<std::uint8_t>& pixels, int width_px,
+                                          int height_px, PngPixels kind) {
     const std::size_t bytes_per_pixel = kind == PngPixels::rgba ? 4 : 3;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &silent_error, &silent_warning);
     if (png == nullptr) {
-        return false;
+        return std::nullopt;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        return false;
+        return std::nullopt;
     }
     std::vector<png_const_bytep> rows(static_cast<std::size_t>(height_px));
     for (int y = 0; y < height_px; ++y) {
@@ -26,12 +56,13 @@ bool encode_png(std::FILE* file, const std::vector<std::uint8_t>& pixels, int wi
             &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px) *
                     bytes_per_pixel];
     }
+    std::string bytes;
     // NOLINTNEXTLINE(cert-err52-cpp): libpng's error handling is setjmp/longjmp
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
-        return false;
+        return std::nullopt;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, &append_to_bytes, &no_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_px), static_cast<png_uint_32>(height_px),
                  8, kind == PngPixels::rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -40,7 +71,13 @@ bool encode_png(std::FILE* file, const std::vector<std::uint8_t>& pixels, int wi
                    static_cast<png_uint_32>(height_px));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return bytes;
+}
+
+bool encode_png(std::FILE* file, const std::vector<std::uint8_t>& pixels, int width_px,
+                int height_px, PngPixels kind) {
+    const std::optional<std::string> bytes = png_file_bytes(pixels, width_px, height_px, kind);
+    return bytes && std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
 }
 
 }  // namespace platform

@@ -4,14 +4,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
 
 enum class PngPixels { rgb, rgba };
 
-// Writes `pixels` (rows of width_px pixels, 3 or 4 bytes each) into `file`.
-// False when libpng reports an error; the file may then hold a part.
+// The bytes of the PNG file of `pixels` (rows of width_px pixels, 3 or 4
+// bytes each); nothing when libpng reports an error (it has no memory). libpng
+// says nothing on standard error: the caller tells what failed.
+std::optional<std::string> png_file_bytes(const std::vector<std::uint8_t>& pixels, int width_px,
+                                          int height_px, PngPixels kind);
+
+// The same bytes written into `file`. False when they could not be made or
+// written; the file may then hold a part.
 bool encode_png(std::FILE* file, const std::vector<std::uint8_t>& pixels, int width_px,
                 int height_px, PngPixels kind);
 

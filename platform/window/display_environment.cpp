@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/text.hpp"
+
 namespace platform {
 
 namespace {
@@ -33,6 +35,27 @@ std::optional<std::string> driver_to_ask_for(const DisplayEnvironment& environme
         return "x11";
     }
     return std::nullopt;
+}
+
+bool names_driver(std::string_view drivers, std::string_view driver) {
+    while (!drivers.empty()) {
+        const std::size_t comma = drivers.find(',');
+        if (common::equal_ignoring_case(drivers.substr(0, comma), driver)) {
+            return true;
+        }
+        drivers = comma == std::string_view::npos ? std::string_view{} : drivers.substr(comma + 1);
+    }
+    return false;
+}
+
+bool tries_x11(const DisplayEnvironment& environment) {
+    if (environment.display.empty()) {
+        return false;
+    }
+    if (!environment.video_driver.empty()) {
+        return names_driver(environment.video_driver, "x11");
+    }
+    return environment.wayland_display.empty();
 }
 
 std::string unreachable_display(const DisplayEnvironment& environment, std::string_view sdl_error) {

@@ -28,6 +28,16 @@ std::optional<std::string> missing_display(const DisplayEnvironment& environment
 // The video driver to ask SDL for; nothing for SDL's own choice.
 std::optional<std::string> driver_to_ask_for(const DisplayEnvironment& environment);
 
+// Whether SDL goes to the X server that DISPLAY names: DISPLAY is set, and
+// either SDL_VIDEODRIVER names x11 or, unset, WAYLAND_DISPLAY is unset too
+// (with both, SDL may take Wayland, and the X server may be one started only
+// when a client comes).
+bool tries_x11(const DisplayEnvironment& environment);
+
+// Whether `drivers` (SDL_VIDEODRIVER: a name or a comma-separated list of
+// them) names `driver`, letter case ignored.
+bool names_driver(std::string_view drivers, std::string_view driver);
+
 // Why no window can be shown after SDL found no display, or only one that
 // shows nothing; `sdl_error` is SDL's own word for it, maybe empty.
 std::string unreachable_display(const DisplayEnvironment& environment, std::string_view sdl_error);

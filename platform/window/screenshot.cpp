@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/png/png_encoder.hpp"
+#include "platform/posix_io.hpp"
 #include "platform/screen/palette.hpp"
 
 namespace platform {
@@ -43,6 +44,11 @@ std::vector<std::uint8_t> rgb_picture(const ScreenMemory& screen) {
 }  // namespace
 
 ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string& directory) {
+    const std::optional<std::string> bytes = png_file_bytes(
+        rgb_picture(screen), screen.picture_width_px(), ScreenMemory::height_px, PngPixels::rgb);
+    if (!bytes) {
+        return ScreenshotFailed{"the picture was not encoded"};
+    }
     const std::string prefix = directory.empty() ? std::string() : directory + "/";
     for (int number = 1; number <= last_number; ++number) {
         const std::string name = name_of(number);
@@ -55,23 +61,14 @@ ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string&
         if (fd < 0) {
             return ScreenshotFailed{name + ": " + std::strerror(errno)};
         }
-        std::FILE* file = ::fdopen(fd, "wb");
-        if (file == nullptr) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(path.c_str());
-            return ScreenshotFailed{name + ": " + std::strerror(error)};
+        int error = write_all(fd, *bytes);
+        if (::close(fd) != 0 && error == 0) {
+            error = errno;
         }
-        const bool encoded = encode_png(file, rgb_picture(screen), screen.picture_width_px(),
-                                        ScreenMemory::height_px, PngPixels::rgb);
-        const bool flushed = std::fflush(file) == 0;
-        const int error = errno;
-        const bool closed = std::fclose(file) == 0;
-        if (!encoded || !flushed || !closed) {
+        if (error != 0) {
             // A cut file is worse than none.
             ::unlink(path.c_str());
-            return ScreenshotFailed{
-                name + ": " + (encoded ? std::strerror(error) : "the picture was not encoded")};
+            return ScreenshotFailed{name + ": " + std::strerror(error)};
         }
         return ScreenshotWritten{name};
     }

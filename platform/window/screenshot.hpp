@@ -2,7 +2,10 @@
 // exactly as a PNG file (one pixel per screen pixel, the palette's colours) in
 // the current directory, under the first free name stars-0001.png,
 // stars-0002.png, ... A file is created exclusively, so nothing is ever
-// overwritten.
+// overwritten. The picture is encoded first and written in one go; a write
+// that fails (a full disk, the file-size limit: EFBIG, where SIGXFSZ is
+// ignored as stars ignores it) removes the part written, and the failure
+// names the file and the host's reason.
 #pragma once
 
 #include <string>

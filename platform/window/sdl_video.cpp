@@ -7,28 +7,17 @@
 #include <optional>
 #include <string_view>
 
-#include "common/text.hpp"
 #include "platform/window/display_environment.hpp"
+#include "platform/window/x11_server_hold.hpp"
 
 namespace platform {
 
 namespace {
 
-// Whether SDL_VIDEODRIVER (a name or a comma-separated list) names `driver`.
+// Whether SDL_VIDEODRIVER names `driver`.
 bool user_asked_for(std::string_view driver) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked == nullptr) {
-        return false;
-    }
-    std::string_view names = asked;
-    while (!names.empty()) {
-        const std::size_t comma = names.find(',');
-        if (common::equal_ignoring_case(names.substr(0, comma), driver)) {
-            return true;
-        }
-        names = comma == std::string_view::npos ? std::string_view{} : names.substr(comma + 1);
-    }
-    return false;
+    return asked != nullptr && names_driver(asked, driver);
 }
 
 bool shows_a_window(std::string_view driver) {
@@ -54,7 +43,9 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     // The window surface of our own scaling is the X server's shared memory,
     // not a texture of a software OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // In a child process, before SDL's video starts here.
+    // In a child process, before SDL's video starts here; the X server, if
+    // it is one, never sees its last client leave meanwhile.
+    const X11ServerHold hold(environment);
     DrawingChoice drawing = choose_drawing();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_not = unreachable_display(environment, SDL_GetError());

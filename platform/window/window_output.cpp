@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "common/printable.hpp"
 #include "platform/posix_io.hpp"
 #include "platform/window/screenshot.hpp"
 #include "platform/window/sdl_window.hpp"
@@ -13,11 +14,12 @@ namespace platform {
 
 namespace {
 
-// A screenshot that cannot be written costs the run nothing but a line.
+// A screenshot that cannot be written costs the run nothing but a line; the
+// reason names a file, and is escaped as every diagnostic's outside text is.
 void write_screenshot_file(const ScreenMemory& screen) {
     const ScreenshotResult result = write_screenshot(screen);
     if (const auto* failed = std::get_if<ScreenshotFailed>(&result)) {
-        (void)write_all(STDERR_FILENO, "stars: " + failed->reason + "\n");
+        (void)write_all(STDERR_FILENO, "stars: " + common::printable(failed->reason) + "\n");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/printable.hpp"
 #include "platform/window/renderer_picture.hpp"
 #include "platform/window/surface_picture.hpp"
 
@@ -11,9 +12,10 @@ namespace platform {
 
 namespace {
 
+// The words of the driver and of SDL_RENDER_DRIVER are outside text: escaped.
 void log_choice(const std::string& text) {
     if (std::getenv("STARS_DEBUG") != nullptr) {
-        (void)std::fprintf(stderr, "stars: %s\n", text.c_str());
+        (void)std::fprintf(stderr, "stars: %s\n", common::printable(text).c_str());
     }
 }
 

@@ -122,9 +122,21 @@ TEST(DiagnosticLine, NamesTheProgramTheObjectAndTheReason) {
          "kaldover: temp: Input past end of file\n"},
         {common::kaldover_module_name, ErrorNumber::division_by_zero,
          "kaldover: Division by zero\n"},
+        // Outside text in either part stays on the one line and never reaches
+        // the terminal as a control.
+        {common::kaldover_module_name,
+         {ErrorNumber::illegal_function_call, "COMSPEC /x\n\x1b[2J", "No such file or directory"},
+         "kaldover: COMSPEC /x\\n\\e[2J: No such file or directory\n"},
+        {common::stars_module_name,
+         {ErrorNumber::illegal_function_call, "",
+          "STARS_DISPLAY=x\ny is neither window nor terminal"},
+         "stars: STARS_DISPLAY=x\\ny is neither window nor terminal\n"},
+        {common::kaldover_module_name,
+         {ErrorNumber::illegal_function_call, "COMSPEC C:\\DOS\\COMMAND.COM", "Permission denied"},
+         "kaldover: COMSPEC C:\\\\DOS\\\\COMMAND.COM: Permission denied\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(common::diagnostic_line(c.module_name, c.error), c.want);
+        EXPECT_EQ(common::diagnostic_line(c.module_name, c.error), c.want) << c.want;
     }
 }
 

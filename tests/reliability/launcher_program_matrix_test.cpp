@@ -55,6 +55,13 @@ TEST(FaultMatrix, ProgramFile) {
         {.name = "31 bytes of text, executable: no format the host loads, bad format (255)",
          .prepare = [](Sandbox& s) { replace_data01(s, "not a program at all, 28+ bytes", 0755); },
          .want = bad_format},
+        // The name as the program start was given it, on one line and without
+        // its controls.
+        {.name = "a name with a line end and an escape sequence: no DOS name, 64",
+         .prepare = [](Sandbox&) {},
+         .want = fatal("Bad file name", "da\\nta\\e[2J01.exe: Bad file name"),
+         .program = test_support::program_start_probe,
+         .arguments = {"da\nta\x1b[2J01.exe"}},
         // A script is a program the host runs: it is started like any other.
         {.name = "a script: started, its exit status is the run's",
          .prepare =
@@ -104,8 +111,15 @@ TEST(FaultMatrix, Comspec) {
         {.name = "a DOS path that names nothing on C:: 5",
          .prepare = [](Sandbox&) {},
          .want = fatal("Illegal function call",
-                       "COMSPEC C:\\NOSUCH\\COMMAND.COM: No such file or directory"),
+                       "COMSPEC C:\\\\NOSUCH\\\\COMMAND.COM: No such file or directory"),
          .environment = {"COMSPEC=C:\\NOSUCH\\COMMAND.COM"}},
+        // Outside text on the line is escaped: it stays one line, and no
+        // escape sequence of it reaches the terminal.
+        {.name = "a name with a line end and an escape sequence: 5",
+         .prepare = [](Sandbox&) {},
+         .want = fatal("Illegal function call",
+                       "COMSPEC {tools}/no\\nsuch\\e[2J: No such file or directory"),
+         .environment = {"COMSPEC={tools}/no\nsuch\x1b[2J"}},
         // The system's \COMMAND.COM stands for the doscmd beside the launcher:
         // a kaldover copied alone names the doscmd it looked for.
         {.name = "no COMSPEC and no doscmd beside kaldover: 5",

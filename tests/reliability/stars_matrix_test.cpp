@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fault_matrix.hpp"
+#include "late_leave_proxy.hpp"
 #include "stars_window_rows.hpp"
 #include "xvfb_server.hpp"
 
@@ -82,15 +83,30 @@ TEST(FaultMatrix, StarsWithoutDisplay) {
         EXPECT_EQ(result.errors, not_set);
         expect_nothing_created(s, before);
     }
-    // A display that no server holds: its name, and SDL's word after it.
-    Sandbox s;
-    std::ofstream(s.tool("keys.txt")) << "q";
-    const test_support::RunResult result = run_with_input_file(s, ":1999");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(matrix::masked(result.output), no_display_report);
-    EXPECT_EQ(result.errors.rfind("stars: no graphical display (cannot open DISPLAY=:1999", 0), 0U)
-        << result.errors;
-    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line: " << result.errors;
+    // A display that no server holds: its name, and SDL's word after it, on
+    // one line whatever bytes the name holds.
+    const struct {
+        std::string display;
+        std::string shown;
+    } unreachable[] = {
+        {":1999", ":1999"},
+        {":1999\n\x1b[2J", ":1999\\n\\e[2J"},
+    };
+    for (const auto& c : unreachable) {
+        SCOPED_TRACE(c.shown);
+        Sandbox s;
+        std::ofstream(s.tool("keys.txt")) << "q";
+        const test_support::RunResult result = run_with_input_file(s, c.display);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(matrix::masked(result.output), no_display_report);
+        EXPECT_EQ(
+            result.errors.rfind("stars: no graphical display (cannot open DISPLAY=" + c.shown, 0),
+            0U)
+            << result.errors;
+        EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1)
+            << "one line: " << result.errors;
+        EXPECT_EQ(result.errors.find('\x1b'), std::string::npos) << result.errors;
+    }
 }
 
 // A display forced that cannot be had, or a value that names none, is the same
@@ -106,6 +122,9 @@ TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
         {"terminal", "stars: STARS_DISPLAY=terminal, but standard output is not a terminal\n",
          false},
         {"tty", "stars: STARS_DISPLAY=tty is neither window nor terminal\n", false},
+        // The value as it is set, but on one line and without its controls.
+        {"x\ny\x1b[31m\\", "stars: STARS_DISPLAY=x\\ny\\e[31m\\\\ is neither window nor terminal\n",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -126,6 +145,64 @@ TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
             EXPECT_EQ(output, no_display_report + c.complaint);
         }
     }
+}
+
+// An X server that resets when its last client leaves (the default of Xvfb
+// and Xorg, as a kiosk or xinit runs them): stars, the only client, starts
+// every time, though its look at the renderer is a client of its own that
+// leaves just before the window connects. Each of `starts` starts in a row
+// shows its window (the run ends 0 and says nothing, where no window is error
+// 5); behind the proxy (late_leave_proxy.hpp) when `behind_proxy`.
+void expect_every_start_to_show_the_window(int starts, bool behind_proxy) {
+    if (!stars_test::on_path("Xvfb")) {
+        GTEST_SKIP() << "needs Xvfb, which scripts/setup-debian installs";
+    }
+    std::string why_not;
+    const auto server = stars_test::XvfbServer::start(why_not, "640x480x24",
+                                                      stars_test::LastClientLeaves::server_resets);
+    ASSERT_NE(server, nullptr) << why_not;
+    std::unique_ptr<stars_test::LateLeaveProxy> proxy;
+    if (behind_proxy) {
+        proxy = stars_test::LateLeaveProxy::start(server->display(), why_not);
+        ASSERT_NE(proxy, nullptr) << why_not;
+    }
+    Sandbox s;
+    std::vector<std::string> environment =
+        environment_with(s, proxy ? proxy->display() : server->display());
+    environment.push_back("STARS_DISPLAY=window");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    int failed = 0;
+    int started = 0;
+    for (; started < starts && std::chrono::steady_clock::now() < deadline; ++started) {
+        const test_support::RunResult result =
+            test_support::run_program({.argv = {stars_program},
+                                       .environment = environment,
+                                       .working_directory = s.work(),
+                                       .input = "q",
+                                       .capture_errors = true});
+        if (result.timed_out || result.exit_status != 0 || !result.errors.empty()) {
+            ++failed;
+            ADD_FAILURE() << "start " << started + 1 << ": status " << result.exit_status << "\n"
+                          << result.errors;
+        }
+    }
+    EXPECT_EQ(failed, 0) << "of " << started << " starts";
+    EXPECT_GE(started, starts / 2) << "too slow to start often enough";
+    if (proxy) {
+        EXPECT_GE(proxy->connections_after_leavings(), started) << "no reset's moment met";
+    }
+}
+
+// Straight to the server a start is lost only now and then: many starts.
+TEST(FaultMatrix, StarsOnAServerThatResetsWhenItsLastClientLeaves) {
+    expect_every_start_to_show_the_window(60, false);
+}
+
+// Behind the proxy every connection that follows a leaving meets the reset's
+// moment, the child's leaving before SDL connects and the previous run's
+// before the next one's first connection among them.
+TEST(FaultMatrix, StarsWhereEveryConnectionAfterALeavingMeetsTheReset) {
+    expect_every_start_to_show_the_window(10, true);
 }
 
 // A shell holds the program until the test has read the terminal's settings.

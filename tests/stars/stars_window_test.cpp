@@ -69,14 +69,18 @@ class StarsWindow : public ::testing::Test {
     }
 
     // `stars` on a pseudo-terminal, so that its keyboard is the window's, with
-    // `settings` (NAME=value) in its environment; in `directory` when one is given.
+    // `settings` (NAME=value) in its environment; in `directory` when one is
+    // given; run by `runner` (a command and its arguments, such as prlimit's)
+    // when one is given.
     std::unique_ptr<test_support::PtySession> start_stars(
-        const std::vector<std::string>& settings = {}, const std::string& directory = ".") {
+        const std::vector<std::string>& settings = {}, const std::string& directory = ".",
+        const std::vector<std::string>& runner = {}) {
         std::vector<std::string> argv{
             "/usr/bin/env",      "-C", directory,         "-u",
             "WAYLAND_DISPLAY",   "-u", "SDL_VIDEODRIVER", "-u",
             "SDL_RENDER_DRIVER", "-u", "STARS_DEBUG",     "DISPLAY=" + server->display()};
         argv.insert(argv.end(), settings.begin(), settings.end());
+        argv.insert(argv.end(), runner.begin(), runner.end());
         argv.push_back(stars_program);
         return std::make_unique<test_support::PtySession>(argv);
     }
@@ -358,22 +362,46 @@ TEST_F(StarsWindow, PrintScreenWritesTheScreenExactly) {
     EXPECT_EQ(stars->output(), "");
 }
 
-// A screenshot that cannot be written (here the working directory is gone) is
-// one line on standard error, and the run goes on.
+// A screenshot that cannot be written is one line on standard error, no part
+// of the file is left, and the run goes on: the working directory gone, or
+// the file beyond the file-size limit (whose signal would end the run).
 TEST_F(StarsWindow, AScreenshotThatCannotBeWrittenIsOneLineAndTheRunGoesOn) {
-    auto directory = std::make_unique<test_support::TempDirectory>("stars-print-screen");
-    auto stars = start_stars({}, directory->path());
-    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
-    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
-    directory.reset();
-    ASSERT_TRUE(run("xdotool key --window " + *window + " Print"));
-    const std::string line = "stars: stars-0001.png: No such file or directory\r\n";
-    EXPECT_TRUE(stars->read_until(line, 5s)) << stars->output();
-    EXPECT_FALSE(stars->wait_exit(300ms).has_value()) << "the run ended";
-    ASSERT_TRUE(picture_with_caption(*window).has_value());
-    quit_by_q(*window);
-    EXPECT_EQ(stars->wait_exit(10s), 0);
-    EXPECT_EQ(stars->output(), line);
+    const struct {
+        const char* name;
+        bool directory_gone;
+        std::vector<std::string> runner;
+        std::string line;
+    } cases[] = {
+        {"the working directory gone",
+         true,
+         {},
+         "stars: stars-0001.png: No such file or directory\r\n"},
+        {"beyond the file-size limit",
+         false,
+         {"/usr/bin/prlimit", "--fsize=300"},
+         "stars: stars-0001.png: File too large\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto directory = std::make_unique<test_support::TempDirectory>("stars-print-screen");
+        auto stars = start_stars({}, directory->path(), c.runner);
+        const std::optional<std::string> window =
+            stars_test::find_window(*server, stars->pid(), 10s);
+        ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+        if (c.directory_gone) {
+            directory.reset();
+        }
+        ASSERT_TRUE(run("xdotool key --window " + *window + " Print"));
+        EXPECT_TRUE(stars->read_until(c.line, 5s)) << stars->output();
+        EXPECT_FALSE(stars->wait_exit(300ms).has_value()) << "the run ended";
+        if (directory) {
+            EXPECT_FALSE(std::filesystem::exists(*directory / "stars-0001.png")) << "a part left";
+        }
+        ASSERT_TRUE(picture_with_caption(*window).has_value());
+        quit_by_q(*window);
+        EXPECT_EQ(stars->wait_exit(10s), 0);
+        EXPECT_EQ(stars->output(), c.line);
+    }
 }
 
 // Only a change is drawn: while the stars fly, their few pixels at the

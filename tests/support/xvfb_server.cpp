@@ -57,7 +57,8 @@ bool on_path(std::string_view program) {
     return false;
 }
 
-std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::string& screen) {
+std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::string& screen,
+                                              LastClientLeaves last_client) {
     int ready_pipe[2] = {-1, -1};
     if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
         why_not = "no pipe";
@@ -70,8 +71,9 @@ std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::s
         dup2(null_fd, STDIN_FILENO);
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
+        const char* reset = last_client == LastClientLeaves::server_resets ? nullptr : "-noreset";
         execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+               "tcp", reset, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ready_pipe[1]);

@@ -17,12 +17,18 @@ namespace stars_test {
 // Whether `program` is found on PATH.
 bool on_path(std::string_view program);
 
+// What the server does when its last client leaves. Xvfb and Xorg reset by
+// default, as a kiosk's or xinit's server does; the tests keep it running
+// (-noreset) unless they are about that reset.
+enum class LastClientLeaves { server_keeps_running, server_resets };
+
 class XvfbServer {
   public:
     // Nothing, with the reason in `why_not`, when the server did not come up.
     // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
-    static std::unique_ptr<XvfbServer> start(std::string& why_not,
-                                             const std::string& screen = "1280x1024x24");
+    static std::unique_ptr<XvfbServer> start(
+        std::string& why_not, const std::string& screen = "1280x1024x24",
+        LastClientLeaves last_client = LastClientLeaves::server_keeps_running);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -32,6 +32,30 @@ TEST(DisplayEnvironment, NoDisplayIsToldBeforeSdlStartsAndOnlyX11IsTriedForDispl
               "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)");
 }
 
+// Where SDL goes to the X server that DISPLAY names, the program holds a
+// connection of its own to it while the renderer is looked at.
+TEST(DisplayEnvironment, TheXServerIsTriedWhereDisplayNamesItAndNothingElseIsChosen) {
+    struct Case {
+        const char* name;
+        DisplayEnvironment environment;
+        bool want;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, false},
+        {"DISPLAY alone", {":0", "", ""}, true},
+        {"WAYLAND_DISPLAY too: Wayland may come first", {":0", "wayland-0", ""}, false},
+        {"WAYLAND_DISPLAY alone", {"", "wayland-0", ""}, false},
+        {"SDL_VIDEODRIVER=x11", {":0", "wayland-0", "x11"}, true},
+        {"x11 among SDL_VIDEODRIVER's names, in any case", {":0", "", "wayland,X11"}, true},
+        {"SDL_VIDEODRIVER without x11", {":0", "", "wayland"}, false},
+        {"a name that only begins with x11", {":0", "", "x11foo"}, false},
+        {"SDL_VIDEODRIVER=x11 without DISPLAY", {"", "", "x11"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::tries_x11(c.environment), c.want) << c.name;
+    }
+}
+
 TEST(DisplayEnvironment, AnUnreachableDisplayIsNamedAsTheUserSetIt) {
     struct Case {
         DisplayEnvironment environment;

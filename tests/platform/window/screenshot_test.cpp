@@ -3,12 +3,17 @@
 #include "platform/window/screenshot.hpp"
 
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "platform/screen/palette.hpp"
@@ -117,6 +122,85 @@ TEST(Screenshot, TakesTheFirstFreeNameAndOverwritesNothing) {
     std::ifstream kept(directory / "stars-0001.png");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
     EXPECT_FALSE(std::filesystem::exists("/nonexistent-target"));
+}
+
+// What write_screenshot gave in a child process under a file-size limit of
+// `limit_bytes`, with SIGXFSZ ignored as stars ignores it: the reason of its
+// failure (or "written"), and what the child wrote on standard error.
+struct LimitedWrite {
+    std::string reason;
+    std::string errors;
+};
+
+LimitedWrite write_under_file_size_limit(const std::string& directory, rlim_t limit_bytes) {
+    int reason_pipe[2] = {-1, -1};
+    int error_pipe[2] = {-1, -1};
+    if (pipe(reason_pipe) != 0 || pipe(error_pipe) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(error_pipe[1], STDERR_FILENO);
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limit_bytes, limit_bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // Colours at random: a file of some 100 kB, beyond any buffer of the writer.
+        platform::ScreenMemory screen;
+        (void)screen.set_mode(common::VideoMode::graphics_320x200);
+        std::minstd_rand colours(7);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                screen.write_pixel(x, y, static_cast<std::uint8_t>(colours()));
+            }
+        }
+        const auto result = platform::write_screenshot(screen, directory);
+        const auto* failed = std::get_if<platform::ScreenshotFailed>(&result);
+        const std::string reason = failed != nullptr ? failed->reason : "written";
+        (void)!write(reason_pipe[1], reason.data(), reason.size());
+        _exit(0);
+    }
+    close(reason_pipe[1]);
+    close(error_pipe[1]);
+    const auto read_all = [](int fd) {
+        std::string text;
+        char buffer[512];
+        for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fd);
+        return text;
+    };
+    LimitedWrite outcome{read_all(reason_pipe[0]), read_all(error_pipe[0])};
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    return outcome;
+}
+
+// Beyond the limit the write fails, the part written is removed and the reason
+// is the host's; the encoder says nothing of its own on standard error.
+TEST(Screenshot, BeyondTheFileSizeLimitLeavesNoPartAndSaysWhy) {
+    const struct {
+        const char* name;
+        rlim_t limit_bytes;
+    } cases[] = {
+        {"not even the signature", 0},
+        {"the first bytes", 300},
+        {"a part of the picture", 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDirectory directory("screenshot");
+        const LimitedWrite outcome = write_under_file_size_limit(directory.path(), c.limit_bytes);
+        EXPECT_EQ(outcome.reason, "stars-0001.png: File too large");
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_FALSE(std::filesystem::exists(directory / "stars-0001.png")) << "a part left";
+    }
+    // Under a limit the whole file fits, it is written as ever.
+    test_support::TempDirectory directory("screenshot");
+    EXPECT_EQ(write_under_file_size_limit(directory.path(), 1 << 20).reason, "written");
+    EXPECT_EQ(read_png(directory / "stars-0001.png").width_px, 320);
 }
 
 TEST(Screenshot, AFailureIsOneLineAndLeavesNoFile) {
