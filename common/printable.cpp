@@ -51,12 +51,9 @@ void append_hex_escape(std::string& out, std::uint8_t byte) {
     out += digits[byte & 0x0FU];
 }
 
-// A byte below 0x80: a control or the backslash escaped, any other as it is.
+// A byte below 0x80: a control escaped, any other as it is.
 void append_ascii(std::string& out, std::uint8_t byte) {
     switch (byte) {
-        case '\\':
-            out += "\\\\";
-            return;
         case '\n':
             out += "\\n";
             return;

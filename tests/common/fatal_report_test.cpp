@@ -133,7 +133,7 @@ TEST(DiagnosticLine, NamesTheProgramTheObjectAndTheReason) {
          "stars: STARS_DISPLAY=x\\ny is neither window nor terminal\n"},
         {common::kaldover_module_name,
          {ErrorNumber::illegal_function_call, "COMSPEC C:\\DOS\\COMMAND.COM", "Permission denied"},
-         "kaldover: COMSPEC C:\\\\DOS\\\\COMMAND.COM: Permission denied\n"},
+         "kaldover: COMSPEC C:\\DOS\\COMMAND.COM: Permission denied\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(common::diagnostic_line(c.module_name, c.error), c.want) << c.want;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-TEST(Printable, EscapesControlsAndTheBackslashOnly) {
+TEST(Printable, EscapesControlsOnly) {
     struct Case {
         const char* name;
         std::string_view text;
@@ -28,8 +28,7 @@ TEST(Printable, EscapesControlsAndTheBackslashOnly) {
         {"NUL", "a\0b"sv, "a\\x00b"},
         {"other C0 controls", "\x01\x08\x1f", "\\x01\\x08\\x1f"},
         {"DEL", "a\x7f", "a\\x7f"},
-        {"backslash", "C:\\DATA", "C:\\\\DATA"},
-        {"a backslash before n is not a line end", "\\n", "\\\\n"},
+        {"a DOS path keeps its backslashes", "C:\\DATA\\X.TXT", "C:\\DATA\\X.TXT"},
         {"blank and tilde are printable", " ~", " ~"},
         {"UTF-8 letters", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
          "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
@@ -102,7 +101,8 @@ std::optional<std::string> read_back(std::string_view line) {
 }
 
 // Whatever the bytes, the line has no control of the C0 range or DEL left, and
-// it stands for exactly the text it was made of.
+// a text without backslashes (which are kept as they are) can be read back
+// from it exactly.
 TEST(Printable, LeavesNoControlAndCanBeReadBack) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -110,7 +110,8 @@ TEST(Printable, LeavesNoControlAndCanBeReadBack) {
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         for (int n = length(random); n > 0; --n) {
-            text += static_cast<char>(byte(random));
+            const auto drawn = static_cast<char>(byte(random));
+            text += drawn == '\\' ? '/' : drawn;
         }
         const std::string line = common::printable(text);
         for (const char c : line) {

@@ -111,7 +111,7 @@ TEST(FaultMatrix, Comspec) {
         {.name = "a DOS path that names nothing on C:: 5",
          .prepare = [](Sandbox&) {},
          .want = fatal("Illegal function call",
-                       "COMSPEC C:\\\\NOSUCH\\\\COMMAND.COM: No such file or directory"),
+                       "COMSPEC C:\\NOSUCH\\COMMAND.COM: No such file or directory"),
          .environment = {"COMSPEC=C:\\NOSUCH\\COMMAND.COM"}},
         // Outside text on the line is escaped: it stays one line, and no
         // escape sequence of it reaches the terminal.

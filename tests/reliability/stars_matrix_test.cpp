@@ -123,7 +123,7 @@ TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
          false},
         {"tty", "stars: STARS_DISPLAY=tty is neither window nor terminal\n", false},
         // The value as it is set, but on one line and without its controls.
-        {"x\ny\x1b[31m\\", "stars: STARS_DISPLAY=x\\ny\\e[31m\\\\ is neither window nor terminal\n",
+        {"x\ny\x1b[31m\\", "stars: STARS_DISPLAY=x\\ny\\e[31m\\ is neither window nor terminal\n",
          false},
     };
     for (const auto& c : cases) {
