@@ -33,14 +33,21 @@ TerminalOutput::TerminalOutput(int output_fd) : output_fd_(output_fd) {}
 
 TerminalOutput::~TerminalOutput() = default;
 
-bool TerminalOutput::open(std::string& /*why_not*/) {
-    session_ = TerminalSession::take(output_fd_);
+bool TerminalOutput::open(std::string& why_not) {
+    session_ = TerminalSession::take(output_fd_, why_not);
     if (session_ == nullptr) {
         return false;
     }
-    // Keys typed before the terminal answered.
-    decoder_.decode(session_->replies().other, RealClock::now(), early_keys_);
-    lay_out();
+    try {
+        // Keys typed before the terminal answered.
+        decoder_.decode(session_->replies().other, RealClock::now(), early_keys_);
+        lay_out();
+    } catch (...) {
+        // An output that did not open is never released: the terminal is
+        // given back before the failure goes on to the run-time's report.
+        session_.reset();
+        throw;
+    }
     return true;
 }
 
@@ -134,7 +141,9 @@ void TerminalOutput::present(ScreenMemory& screen) {
 }
 
 void TerminalOutput::release() {
-    session_->give_back();
+    if (session_ != nullptr) {
+        session_->give_back();
+    }
     released_ = true;
 }
 
