@@ -78,7 +78,7 @@ void TerminalOutput::lay_out() {
         shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     }
     bytes += clear_screen;
-    session_->write(bytes);
+    (void)session_->write(bytes);
     cleared_ = true;
 }
 
@@ -128,15 +128,14 @@ void TerminalOutput::present(ScreenMemory& screen) {
     }
     screen.draw_picture(indices_);
     const int width_px = screen.picture_width_px();
-    std::string bytes;
     if (pixels_ != nullptr) {
-        bytes = pixels_->changes(indices_, width_px, cleared_);
+        pixels_->send_changes(indices_, width_px, cleared_,
+                              [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
         std::vector<char32_t> cells = cells_->cells_of(indices_, width_px);
-        bytes = cell_changes(shown_cells_, cells, cells_->layout());
+        (void)session_->write(cell_changes(shown_cells_, cells, cells_->layout()));
         shown_cells_ = std::move(cells);
     }
-    session_->write(bytes);
     cleared_ = false;
 }
 

@@ -203,7 +203,7 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd, std::strin
         const std::string enter = enter_sequence(session->replies_);
         session->raw_->set_enter_bytes(enter);
         session->raw_->set_leave_bytes(leave_sequence(session->replies_, false));
-        session->write(enter);
+        (void)session->write(enter);
     }
 
     const TerminalSize start = session->size();
@@ -306,13 +306,11 @@ bool TerminalSession::read_input(std::string& into) const {
     }
 }
 
-void TerminalSession::write(std::string_view bytes) const {
-    if (given_back_ || bytes.empty()) {
-        return;
+bool TerminalSession::write(std::string_view bytes) const {
+    if (given_back_) {
+        return false;
     }
-    // Output that cannot be written (a terminal gone), or that a signal cut
-    // short, is lost; after a stop the picture is drawn anew.
-    (void)raw_->write_screen(bytes);
+    return bytes.empty() || raw_->write_screen(bytes);
 }
 
 bool TerminalSession::take_resized() {

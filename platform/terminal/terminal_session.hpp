@@ -62,9 +62,11 @@ class TerminalSession {
     [[nodiscard]] TerminalSize size() const;
 
     // Writes `bytes` whole, waiting while the terminal takes no more (also
-    // where another program left it non-blocking), never cutting a sequence;
-    // what a signal that gives the terminal back cuts short is dropped.
-    void write(std::string_view bytes) const;
+    // where another program left it non-blocking), never cutting a sequence.
+    // False when they are lost: a signal gave the terminal back meanwhile
+    // (after a stop the picture is drawn anew), it was given back, or it is
+    // gone.
+    bool write(std::string_view bytes) const;
 
     // Whether SIGWINCH, or SIGCONT, came since the last look.
     static bool take_resized();

@@ -400,6 +400,7 @@ void run_on_a_lying_terminal(const winsize& size, const std::string& answers) {
     const std::optional<int> status = stars.wait_exit(20s);
     ASSERT_TRUE(status.has_value()) << "still running after q";
     EXPECT_EQ(*status, 0);
+    stars.read_for(200ms);  // what the terminal still holds
     EXPECT_TRUE(StarsOnATerminalOfTheTests::given_back(stars)) << "the terminal left in raw mode";
     EXPECT_TRUE(stars.output().ends_with(screen_given_back)) << "the screen not given back";
     const long peak_kib = std::atol(read_file(report).c_str());

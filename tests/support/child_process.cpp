@@ -245,8 +245,12 @@ PtySession::~PtySession() {
 
 bool PtySession::read_until(const std::string& text, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    char buffer[1024];
-    while (output_.find(text) == std::string::npos) {
+    std::vector<char> buffer(std::size_t{64} * 1024);
+    // Only what arrived since the last look is searched, with room for a text
+    // that began before it: a run that sends megabytes costs no more to read.
+    std::size_t searched_from = 0;
+    while (output_.find(text, searched_from) == std::string::npos) {
+        searched_from = output_.size() >= text.size() ? output_.size() - text.size() + 1 : 0;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
@@ -256,11 +260,11 @@ bool PtySession::read_until(const std::string& text, std::chrono::milliseconds t
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
             continue;
         }
-        const ssize_t got = read(master_, buffer, sizeof buffer);
+        const ssize_t got = read(master_, buffer.data(), buffer.size());
         if (got <= 0) {
-            return output_.find(text) != std::string::npos;
+            return output_.find(text, searched_from) != std::string::npos;
         }
-        output_.append(buffer, static_cast<std::size_t>(got));
+        output_.append(buffer.data(), static_cast<std::size_t>(got));
     }
     return true;
 }
