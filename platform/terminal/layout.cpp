@@ -15,8 +15,8 @@ constexpr int sixel_band_px = 6;
 
 constexpr int max_columns = 4096;
 constexpr int max_rows = 2048;
-constexpr int max_cell_width_px = 128;
-constexpr int max_cell_height_px = 256;
+constexpr int max_cell_width_px = 64;
+constexpr int max_cell_height_px = 128;
 
 int cells_for(int pixels, int cell_px) {
     return (pixels + cell_px - 1) / cell_px;

@@ -19,7 +19,7 @@
 // have it, so that a terminal that lies (or a size set by hand) costs bounded
 // memory and time (believable_size): at most 4096 x 2048 cells (a 16K display,
 // 15360 x 8640 pixels, in a 4 x 8 font has 3840 x 1080), each at most
-// 128 x 256 pixels (a 96-point font at twice the usual density). The picture
+// 64 x 128 pixels (a 48-point font at twice the usual density). The picture
 // itself is at most 8 times the screen (2560 x 1920 pixels, what a 4K display
 // has room for) or, in text cells, 4 dots for each of the screen's pixels
 // (640 x 200 cells): beyond that the work of a refresh grows with the area and
@@ -77,7 +77,7 @@ inline constexpr int max_picture_columns = 640;
 inline constexpr int max_picture_rows = 200;
 
 // `told` within what a real terminal can have: columns and rows at most
-// 4096 x 2048, cells at most 128 x 256 pixels (the pixels follow from the
+// 4096 x 2048, cells at most 64 x 128 pixels (the pixels follow from the
 // cells kept). A believable size stays exactly as told.
 TerminalSize believable_size(const TerminalSize& told);
 

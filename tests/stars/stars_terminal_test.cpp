@@ -397,7 +397,9 @@ void run_on_a_lying_terminal(const winsize& size, const std::string& answers) {
     StarsOnATerminalOfTheTests::answer(stars, answers);
     ASSERT_TRUE(StarsOnATerminalOfTheTests::picture_drawn(stars)) << "nothing drawn";
     stars.write("q");
-    const std::optional<int> status = stars.wait_exit(20s);
+    // Kitty images of a picture 8 times the screen are tens of megabytes a
+    // refresh: the sanitizers' build takes its time over them.
+    const std::optional<int> status = stars.wait_exit(60s);
     ASSERT_TRUE(status.has_value()) << "still running after q";
     EXPECT_EQ(*status, 0);
     stars.read_for(200ms);  // what the terminal still holds
@@ -549,7 +551,8 @@ TEST_F(StarsOnATerminalOfTheTests, MemoryThatCannotBeHadGivesTheTerminalBackBefo
         stars_alone(),
         test_support::PtyOptions{.extra_environment = {std::string("LD_PRELOAD=") + FAILING_NEW,
                                                        "FAILING_NEW_FROM_BYTES=262144"}});
-    // Cells of 51 x 170 pixels: an image tile takes more than 256 KiB.
+    // Cells of 51 x 170 pixels (believed 51 x 128): an image tile takes more
+    // than 256 KiB.
     answer(stars, "\x1B[4;4096;4096t\x1B[?62;4c");
     ASSERT_TRUE(stars.read_until("Hit any key to return to system", 10s)) << stars.output();
     const std::string& out = stars.output();

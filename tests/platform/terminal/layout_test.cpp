@@ -109,9 +109,9 @@ TEST(TerminalLayout, OnlyASizeThatARealTerminalCanHaveIsBelieved) {
     const Case cases[] = {
         {"a real size, pixels beyond whole cells too", {200, 75, 1205, 980}, {200, 75, 1205, 980}},
         {"no pixel size", {80, 24, 0, 0}, {80, 24, 0, 0}},
-        {"an answer of 100000 x 100000 pixels: cells of 128 x 256",
+        {"an answer of 100000 x 100000 pixels: cells of 64 x 128",
          {80, 24, 100000, 100000},
-         {80, 24, 10240, 6144}},
+         {80, 24, 5120, 3072}},
         {"20000 x 20000 cells", {20000, 20000, 0, 0}, {4096, 2048, 0, 0}},
         {"65535 x 65535 cells of a pixel each",
          {65535, 65535, 65535, 65535},
@@ -135,12 +135,12 @@ TEST(TerminalLayout, AHugeTerminalGetsThePictureAtItsLargestCentred) {
     const std::optional<PixelLayout> pixels = platform::lay_out_pixels({80, 24, 100000, 100000});
     ASSERT_TRUE(pixels.has_value());
     EXPECT_EQ(pixels->scale, platform::max_pixel_scale);
-    EXPECT_EQ(pixels->cell_width_px, 128);
-    EXPECT_EQ(pixels->cell_height_px, 256);
-    EXPECT_EQ(pixels->columns, 20);
-    EXPECT_EQ(pixels->rows, 9);
-    EXPECT_EQ(pixels->left, 30);
-    EXPECT_EQ(pixels->top, 7);
+    EXPECT_EQ(pixels->cell_width_px, 64);
+    EXPECT_EQ(pixels->cell_height_px, 128);
+    EXPECT_EQ(pixels->columns, 40);
+    EXPECT_EQ(pixels->rows, 15);
+    EXPECT_EQ(pixels->left, 20);
+    EXPECT_EQ(pixels->top, 4);
     const std::optional<PixelLayout> an_8k_display =
         platform::lay_out_pixels({960, 270, 7680, 4320});
     ASSERT_TRUE(an_8k_display.has_value());
