@@ -39,7 +39,8 @@ class TerminalSession {
     // its input: standard input when that is the same terminal, otherwise
     // the terminal opened again by name. A terminal that cannot be read so
     // (another user's, passed on) has no keys to give: nothing then, with
-    // `why_not` saying so, unless the keys come from standard input
+    // `why_not` "the terminal /dev/pts/N cannot be read for keys: <the C
+    // library's reason>", unless the keys come from standard input
     // (keys_from_standard_input), when the run goes on without the answers.
     static std::unique_ptr<TerminalSession> take(int output_fd, std::string& why_not);
     ~TerminalSession();

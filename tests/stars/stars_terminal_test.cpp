@@ -1,7 +1,10 @@
 // The real `stars` drawing in a terminal: in a tmux pane (text cells, the
 // keys, job control), in an xterm started as a VT340 under Xvfb (sixel
-// images), and on a bare pseudo-terminal (the signals that give the terminal
-// back). With neither display the run is error 5, a row of the fault matrix.
+// images), on a bare pseudo-terminal (the signals that give the terminal
+// back, also when it stops reading), and on a terminal that the test plays
+// (one that lies about its size, cannot be read, is non-blocking, or runs out
+// of memory). With neither display the run is error 5, a row of the fault
+// matrix.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -506,7 +509,7 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatCannotBeReadIsRefusedUnlessKeysC
     std::filesystem::permissions(copy, std::filesystem::perms(0755));
     std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                      "--clear-groups"};
-    for (std::string word : stars_alone()) {
+    for (const std::string& word : stars_alone()) {
         argv.push_back(word == stars_program ? copy : word);
     }
     using Input = test_support::PtyOptions::Input;
