@@ -3,6 +3,7 @@
 // Shared by every group of services.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,5 +32,10 @@ ReadOutcome read_fully_at(int fd, std::span<char> into, std::int64_t offset);
 // Writes every byte: 0, or the errno of the write that failed (EIO for a write
 // that took nothing and gave no reason).
 int write_all(int fd, std::string_view bytes);
+
+// The same, waiting with poll whenever the descriptor takes no more (EAGAIN:
+// it does not block), but never past `deadline`: ETIMEDOUT then, with part of
+// the bytes written. Only calls that a signal handler may make.
+int write_all_by(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "common/fatal_report.hpp"
 #include "common/runtime.hpp"
+#include "platform/raw_terminal.hpp"
 #include "platform/runtime/linux_process.hpp"
 #include "platform/runtime/standard_handles.hpp"
 #include "platform/runtime/standard_output.hpp"
@@ -32,7 +35,11 @@ namespace {
 
 constexpr int standard_output = 1;
 
-// The run-time's start-up, the star field, and the end of the run.
+// The run-time's start-up, the star field, and the end of the run. An
+// exception is a failure of the run-time itself, reported as its fatal errors
+// are, after the display has let go: memory that cannot be had is "Out of
+// memory" (7), anything else an error the run-time has no message for
+// ("Unprintable error", 255), its text the reason on standard error.
 template <platform::Video Display>
 [[noreturn]] void run(Display& display, platform::Keyboard& keyboard) {
     platform::TerminalConsole console;
@@ -41,7 +48,23 @@ template <platform::Video Display>
     runtime.start_up();
     platform::SystemClock clock;
     stars::SeededRandomSource random;
-    stars::run_stars<Display>(runtime, {display, keyboard, clock, random});
+    try {
+        stars::run_stars<Display>(runtime, {display, keyboard, clock, random});
+    } catch (const std::bad_alloc&) {
+        runtime.fatal(common::ErrorNumber::out_of_memory);
+    } catch (const std::exception& failure) {
+        runtime.fatal({common::ErrorNumber::unprintable_error, "", failure.what()});
+    } catch (...) {
+        runtime.fatal(common::ErrorNumber::unprintable_error);
+    }
+}
+
+// An exception where none may pass (a destructor, a noexcept function, the
+// report itself failing) ends the run as C++ does, by abort, but not with the
+// terminal left raw: its settings and screen are given back first.
+[[noreturn]] void on_terminate() {
+    platform::RawTerminal::put_back();
+    std::abort();
 }
 
 // The star field shown on `output` at the emulated machine's pace. The keys
@@ -74,6 +97,8 @@ std::optional<std::string_view> forced_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(&on_terminate);
+
     // --help and --version are answered before anything else: no window opens.
     if (const std::optional<std::string> answer =
             stars::answer_to_arguments(std::span(argv, static_cast<std::size_t>(argc)))) {

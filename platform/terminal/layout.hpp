@@ -14,6 +14,16 @@
 // In text cells, each cell holds 2 x 4 braille dots, and the picture takes as
 // many cells as keep 4:3 with the cell's own shape (1:2 when the terminal does
 // not tell its pixel size).
+//
+// What a terminal tells of its size is believed only as far as a real one can
+// have it, so that a terminal that lies (or a size set by hand) costs bounded
+// memory and time (believable_size): at most 4096 x 2048 cells (a 16K display,
+// 15360 x 8640 pixels, in a 4 x 8 font has 3840 x 1080), each at most
+// 64 x 128 pixels (a 48-point font at twice the usual density). The picture
+// itself is at most 8 times the screen (2560 x 1920 pixels, what a 4K display
+// has room for) or, in text cells, 4 dots for each of the screen's pixels
+// (640 x 200 cells): beyond that the work of a refresh grows with the area and
+// shows nothing more. A larger picture is centred in the terminal all the same.
 #pragma once
 
 #include <optional>
@@ -61,10 +71,20 @@ struct CellLayout {
     [[nodiscard]] int dots_high() const { return rows * dots_per_row; }
 };
 
-// Nothing when the terminal's pixel size is unknown or even the single size
-// does not fit.
-std::optional<PixelLayout> lay_out_pixels(const TerminalSize& size);
+// The largest a picture is drawn.
+inline constexpr int max_pixel_scale = 8;
+inline constexpr int max_picture_columns = 640;
+inline constexpr int max_picture_rows = 200;
 
-CellLayout lay_out_cells(const TerminalSize& size);
+// `told` within what a real terminal can have: columns and rows at most
+// 4096 x 2048, cells at most 64 x 128 pixels (the pixels follow from the
+// cells kept). A believable size stays exactly as told.
+TerminalSize believable_size(const TerminalSize& told);
+
+// Nothing when the terminal's pixel size is unknown or even the single size
+// does not fit. Both lay out the believable size.
+std::optional<PixelLayout> lay_out_pixels(const TerminalSize& told);
+
+CellLayout lay_out_cells(const TerminalSize& told);
 
 }  // namespace platform

@@ -83,7 +83,9 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
     chafa_set_n_threads(1);  // small tiles: threads cost more than they give
     area_width_px_ = layout.columns * layout.cell_width_px;
     area_height_px_ = layout.rows * layout.cell_height_px;
-    rgba_.assign(static_cast<std::size_t>(area_width_px_) * area_height_px_ * 4, 0);
+    rgba_.assign(static_cast<std::size_t>(tile_columns) * layout.cell_width_px * layout.band_rows *
+                     layout.cell_height_px * 4,
+                 0);
     for (const PaletteEntry& entry : default_palette()) {
         colours_.push_back(rgba_word(entry));
     }
@@ -172,7 +174,7 @@ bool PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices
     for (int y = tile.first_y_px; y < tile.first_y_px + tile.height_px; ++y) {
         const int sy = source_y_[static_cast<std::size_t>(y)];
         auto* out = reinterpret_cast<std::uint32_t*>(
-            &rgba_[(static_cast<std::size_t>(y) * area_width_px_ + tile.first_x_px) * 4]);
+            &rgba_[static_cast<std::size_t>(y - tile.first_y_px) * tile.width_px * 4]);
         for (int x = tile.first_x_px; x < tile.first_x_px + tile.width_px; ++x, ++out) {
             const int sx = source_x_[static_cast<std::size_t>(x)];
             std::uint32_t colour = opaque_black;
@@ -211,10 +213,8 @@ ChafaCanvas* PixelPicture::canvas_for(int columns) {
 
 void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
     ChafaCanvas* canvas = canvas_for(tile.columns);
-    const std::uint8_t* corner =
-        &rgba_[(static_cast<std::size_t>(tile.first_y_px) * area_width_px_ + tile.first_x_px) * 4];
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, corner, tile.width_px,
-                                 tile.height_px, area_width_px_ * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
+                                 tile.width_px, tile.height_px, tile.width_px * 4);
     GString* image = chafa_canvas_print(canvas, term_info_);
     std::string_view text(image->str, image->len);
     out += sequence::cursor_to(layout_.top + tile.row, layout_.left + tile.column);
@@ -232,13 +232,13 @@ void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out
     g_string_free(image, TRUE);
 }
 
-std::string PixelPicture::changes(std::span<const std::uint8_t> indices, int width_px,
-                                  bool cleared) {
+void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
+                                const std::function<bool(std::string_view)>& send) {
     const bool everything = cleared || width_px != mapped_width_px_ || previous_.empty();
     if (width_px != mapped_width_px_) {
         map_source(width_px);
     }
-    std::string out;
+    std::string bytes;
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         const Tile& tile = tiles_[i];
         if (!everything && !source_changed(tile, indices)) {
@@ -247,10 +247,23 @@ std::string PixelPicture::changes(std::span<const std::uint8_t> indices, int wid
         const bool coloured = paint(tile, indices);
         // The cleared terminal already shows a black tile.
         if (coloured || !cleared) {
-            encode(tile, i, out);
+            bytes.clear();
+            encode(tile, i, bytes);
+            if (!send(bytes)) {
+                break;  // the terminal was given back: it is drawn anew when taken again
+            }
         }
     }
     previous_.assign(indices.begin(), indices.end());
+}
+
+std::string PixelPicture::changes(std::span<const std::uint8_t> indices, int width_px,
+                                  bool cleared) {
+    std::string out;
+    send_changes(indices, width_px, cleared, [&out](std::string_view bytes) {
+        out += bytes;
+        return true;
+    });
     return out;
 }
 

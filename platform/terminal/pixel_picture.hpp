@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/layout.hpp"
@@ -34,7 +36,13 @@ class PixelPicture {
     [[nodiscard]] const PixelLayout& layout() const { return layout_; }
 
     // The bytes that bring the terminal to the picture of `width_px` x 200
-    // palette indices. `cleared`: the terminal shows nothing but black.
+    // palette indices, handed to `send` tile by tile (its cursor move and its
+    // image), so that a refresh holds one tile's bytes however large the
+    // picture; a `send` that answers false ends the refresh. `cleared`: the
+    // terminal shows nothing but black.
+    void send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
+                      const std::function<bool(std::string_view)>& send);
+    // The same bytes, all in one string.
     std::string changes(std::span<const std::uint8_t> indices, int width_px, bool cleared);
 
   private:
@@ -67,7 +75,7 @@ class PixelPicture {
     int area_width_px_ = 0;
     int area_height_px_ = 0;
     std::vector<Tile> tiles_;
-    std::vector<std::uint8_t> rgba_;      // the whole area
+    std::vector<std::uint8_t> rgba_;      // one tile, painted just before it is encoded
     std::vector<std::uint32_t> colours_;  // the palette as RGBA bytes in memory order
     // For each pixel column and row of the area the screen's column and row,
     // -1 in the margins; for the source width they were made for.

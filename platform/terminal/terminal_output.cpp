@@ -33,14 +33,21 @@ TerminalOutput::TerminalOutput(int output_fd) : output_fd_(output_fd) {}
 
 TerminalOutput::~TerminalOutput() = default;
 
-bool TerminalOutput::open(std::string& /*why_not*/) {
-    session_ = TerminalSession::take(output_fd_);
+bool TerminalOutput::open(std::string& why_not) {
+    session_ = TerminalSession::take(output_fd_, why_not);
     if (session_ == nullptr) {
         return false;
     }
-    // Keys typed before the terminal answered.
-    decoder_.decode(session_->replies().other, RealClock::now(), early_keys_);
-    lay_out();
+    try {
+        // Keys typed before the terminal answered.
+        decoder_.decode(session_->replies().other, RealClock::now(), early_keys_);
+        lay_out();
+    } catch (...) {
+        // An output that did not open is never released: the terminal is
+        // given back before the failure goes on to the run-time's report.
+        session_.reset();
+        throw;
+    }
     return true;
 }
 
@@ -71,7 +78,7 @@ void TerminalOutput::lay_out() {
         shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     }
     bytes += clear_screen;
-    session_->write(bytes);
+    (void)session_->write(bytes);
     cleared_ = true;
 }
 
@@ -121,20 +128,21 @@ void TerminalOutput::present(ScreenMemory& screen) {
     }
     screen.draw_picture(indices_);
     const int width_px = screen.picture_width_px();
-    std::string bytes;
     if (pixels_ != nullptr) {
-        bytes = pixels_->changes(indices_, width_px, cleared_);
+        pixels_->send_changes(indices_, width_px, cleared_,
+                              [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
         std::vector<char32_t> cells = cells_->cells_of(indices_, width_px);
-        bytes = cell_changes(shown_cells_, cells, cells_->layout());
+        (void)session_->write(cell_changes(shown_cells_, cells, cells_->layout()));
         shown_cells_ = std::move(cells);
     }
-    session_->write(bytes);
     cleared_ = false;
 }
 
 void TerminalOutput::release() {
-    session_->give_back();
+    if (session_ != nullptr) {
+        session_->give_back();
+    }
     released_ = true;
 }
 

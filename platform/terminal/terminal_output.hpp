@@ -34,7 +34,8 @@ class TerminalOutput final : public DisplayOutput {
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;
 
-    // False, without a reason, when the terminal cannot be taken.
+    // False when the terminal cannot be taken: with a reason when it cannot
+    // be read for its keys (terminal_session.hpp), otherwise without.
     bool open(std::string& why_not) override;
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
     void present(ScreenMemory& screen) override;

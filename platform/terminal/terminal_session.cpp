@@ -11,10 +11,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <span>
 
 #include "platform/posix_io.hpp"
 #include "platform/raw_terminal.hpp"
+#include "platform/screen/standard_input_keyboard.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 
 namespace platform {
@@ -156,7 +158,7 @@ std::string leave_sequence(const TerminalReplies& replies, bool kitty) {
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd) {
+std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd, std::string& why_not) {
     if (isatty(output_fd) != 1) {
         return nullptr;
     }
@@ -164,28 +166,45 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd) {
     bool opened = false;
     if (same_terminal(STDIN_FILENO, output_fd)) {
         input_fd = STDIN_FILENO;
-    } else if (const char* name = ttyname(output_fd)) {
-        input_fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    } else {
+        const char* name = ttyname(output_fd);
+        const std::string shown = name != nullptr ? name : "on standard output";
+        input_fd = name != nullptr ? open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
         opened = input_fd >= 0;
+        const int open_error = errno;
+        if (!opened && !keys_from_standard_input()) {
+            why_not =
+                "the terminal " + shown + " cannot be read for keys: " + std::strerror(open_error);
+            return nullptr;
+        }
     }
 
-    const HeldSignals held;
-    std::unique_ptr<RawTerminal> raw =
-        RawTerminal::take(output_fd, RawMode::screen, handled_signals);
+    std::unique_ptr<RawTerminal> raw;
+    {
+        const HeldSignals held;
+        raw = RawTerminal::take(output_fd, RawMode::screen, handled_signals);
+        if (raw != nullptr) {
+            install_handlers();
+        }
+    }
     if (raw == nullptr) {
         if (opened) {
             close(input_fd);
         }
         return nullptr;
     }
-    install_handlers();
     std::unique_ptr<TerminalSession> session(new TerminalSession(output_fd, input_fd, opened));
     session->raw_ = std::move(raw);
     session->replies_ = session->ask();
-    const std::string enter = enter_sequence(session->replies_);
-    session->raw_->set_enter_bytes(enter);
-    session->raw_->set_leave_bytes(leave_sequence(session->replies_, false));
-    (void)write_all(output_fd, enter);
+    {
+        // A signal from here on gives back what the enter sequence took, also
+        // when it comes while that sequence waits for the terminal.
+        const HeldSignals held;
+        const std::string enter = enter_sequence(session->replies_);
+        session->raw_->set_enter_bytes(enter);
+        session->raw_->set_leave_bytes(leave_sequence(session->replies_, false));
+        (void)session->write(enter);
+    }
 
     const TerminalSize start = session->size();
     if (start.width_px > 0 && start.height_px > 0) {
@@ -235,7 +254,7 @@ TerminalSize TerminalSession::size() const {
 
 TerminalReplies TerminalSession::ask() const {
     using Clock = std::chrono::steady_clock;
-    if (write_all(output_fd_, terminal_queries) != 0 || input_fd_ < 0) {
+    if (!raw_->write_screen(terminal_queries) || input_fd_ < 0) {
         return {};
     }
     const Clock::time_point deadline = Clock::now() + answer_timeout;
@@ -287,15 +306,11 @@ bool TerminalSession::read_input(std::string& into) const {
     }
 }
 
-void TerminalSession::write(std::string_view bytes) const {
-    if (given_back_ || bytes.empty()) {
-        return;
+bool TerminalSession::write(std::string_view bytes) const {
+    if (given_back_) {
+        return false;
     }
-    const HeldSignals held;
-    if (RawTerminal::taken()) {
-        // Output that cannot be written (a terminal gone) is lost.
-        (void)write_all(output_fd_, bytes);
-    }
+    return bytes.empty() || raw_->write_screen(bytes);
 }
 
 bool TerminalSession::take_resized() {
@@ -314,10 +329,12 @@ void TerminalSession::give_back() {
     if (given_back_) {
         return;
     }
-    const HeldSignals held;
-    raw_.reset();
-    restore_handlers();
     given_back_ = true;
+    // The leave sequence waits for a slow terminal as long as it needs; the
+    // ending signals are let in meanwhile.
+    raw_.reset();
+    const HeldSignals held;
+    restore_handlers();
 }
 
 }  // namespace platform

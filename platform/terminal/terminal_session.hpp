@@ -6,10 +6,15 @@
 // screen, the cursor hidden, white on black.
 // The terminal is given back
 //   - when the run ends or reports (the run-time lets the display go first),
+//     waiting for a slow terminal to take the sequence as long as it needs,
 //   - on SIGTERM and SIGHUP (the link dropped), after which the process dies
 //     of the same signal,
 //   - on SIGTSTP, after which the process stops; on SIGCONT it is taken again
 //     and the picture drawn anew.
+// The signals are let in also while a write waits for a terminal that does
+// not read (a link that hangs): the settings are given back at once, the
+// sequences at most for RawTerminal::give_back_wait, and a write cut short is
+// ended so that they never land inside an image (raw_terminal.hpp).
 // SIGINT and SIGQUIT are breaks, which the run ignores while it runs: they
 // change nothing. SIGWINCH is noted, for the picture to be laid out again.
 // Only one session can live at a time: the signal handlers reach it through
@@ -32,8 +37,12 @@ class TerminalSession {
     // Nothing when `output_fd` is not a terminal, or its settings cannot be
     // read or set. Asks the terminal what it can do (terminal_query.hpp) with
     // its input: standard input when that is the same terminal, otherwise
-    // the terminal opened again by name.
-    static std::unique_ptr<TerminalSession> take(int output_fd);
+    // the terminal opened again by name. A terminal that cannot be read so
+    // (another user's, passed on) has no keys to give: nothing then, with
+    // `why_not` "the terminal /dev/pts/N cannot be read for keys: <the C
+    // library's reason>", unless the keys come from standard input
+    // (keys_from_standard_input), when the run goes on without the answers.
+    static std::unique_ptr<TerminalSession> take(int output_fd, std::string& why_not);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -53,9 +62,12 @@ class TerminalSession {
     // it does not tell them, from the terminal's answer at start.
     [[nodiscard]] TerminalSize size() const;
 
-    // Writes `bytes` whole, the signals that give the terminal back held
-    // meanwhile, so that their sequences never land inside an image.
-    void write(std::string_view bytes) const;
+    // Writes `bytes` whole, waiting while the terminal takes no more (also
+    // where another program left it non-blocking), never cutting a sequence.
+    // False when they are lost: a signal gave the terminal back meanwhile
+    // (after a stop the picture is drawn anew), it was given back, or it is
+    // gone.
+    bool write(std::string_view bytes) const;
 
     // Whether SIGWINCH, or SIGCONT, came since the last look.
     static bool take_resized();

@@ -162,4 +162,44 @@ TEST(PosixIo, AReadOrWriteInterruptedByASignalIsMadeAgain) {
     }
 }
 
+// A descriptor that does not block: the write waits for it to take more, and
+// gives up at its deadline when nothing reads.
+TEST(PosixIo, AWriteByADeadlineWaitsForRoomButNotPastTheDeadline) {
+    const std::string bytes(std::size_t{1} << 20U, 'x');
+    {
+        Pipe pipe;
+        ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, O_NONBLOCK), 0);
+        std::size_t received = 0;
+        std::jthread reader([&pipe, &received] {
+            std::string chunk(std::size_t{64} * 1024, '.');
+            while (true) {
+                const platform::ReadOutcome read = platform::read_some(pipe.reader(), chunk);
+                if (read.bytes == 0) {
+                    return;
+                }
+                received += read.bytes;
+            }
+        });
+        EXPECT_EQ(
+            platform::write_all_by(pipe.writer(), bytes, std::chrono::steady_clock::now() + 20s),
+            0);
+        pipe.close_writer();
+        reader.join();
+        EXPECT_EQ(received, bytes.size());
+    }
+    {
+        Pipe pipe;
+        ASSERT_EQ(::fcntl(pipe.writer(), F_SETFL, O_NONBLOCK), 0);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(platform::write_all_by(pipe.writer(), bytes, start + 100ms), ETIMEDOUT);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 100ms);
+        EXPECT_LT(took, 5s);
+    }
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(platform::write_all_by(full, "x", std::chrono::steady_clock::now() + 20s), ENOSPC);
+    ::close(full);
+}
+
 }  // namespace

@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -170,17 +173,59 @@ RunResult run_program(const RunOptions& options) {
 }
 
 PtySession::PtySession(const std::vector<std::string>& argv,
-                       const std::vector<std::string>& extra_environment) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+                       const std::vector<std::string>& extra_environment)
+    : PtySession(argv, PtyOptions{.extra_environment = extra_environment}) {}
+
+PtySession::PtySession(const std::vector<std::string>& argv, const PtyOptions& options) {
+    int terminal = -1;
+    winsize size = options.size.value_or(winsize{});
+    if (openpty(&master_, &terminal, nullptr, nullptr, options.size ? &size : nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    (void)fcntl(master_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(master_, &settings_at_start_);
+    if (options.terminal_mode && fchmod(terminal, *options.terminal_mode) != 0) {
+        throw std::runtime_error("fchmod of the pseudo-terminal failed");
+    }
+    int input_pipe[2] = {-1, -1};
+    if (options.input == PtyOptions::Input::pipe && pipe2(input_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_ = fork();
     if (pid_ < 0) {
-        throw std::runtime_error("forkpty failed");
+        throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        for (const std::string& entry : extra_environment) {
+        // As login_tty does: a session of its own with the terminal as its
+        // controlling terminal, then the standard handles.
+        (void)setsid();
+        (void)ioctl(terminal, TIOCSCTTY, 0);
+        for (const int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            dup2(terminal, handle);
+        }
+        if (terminal > STDERR_FILENO) {
+            close(terminal);
+        }
+        if (options.input == PtyOptions::Input::null_device) {
+            const int null_fd = open("/dev/null", O_RDONLY);
+            dup2(null_fd, STDIN_FILENO);
+            close(null_fd);
+        } else if (options.input == PtyOptions::Input::pipe) {
+            dup2(input_pipe[0], STDIN_FILENO);
+        }
+        if (options.non_blocking) {
+            (void)fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+        }
+        for (const std::string& entry : options.extra_environment) {
             putenv(strdup(entry.c_str()));
         }
         (void)signal(SIGPIPE, SIG_DFL);
         exec_child(argv, std::nullopt);
+    }
+    close(terminal);
+    if (input_pipe[0] >= 0) {
+        close(input_pipe[0]);
+        input_ = input_pipe[1];
     }
 }
 
@@ -193,12 +238,19 @@ PtySession::~PtySession() {
     if (master_ >= 0) {
         close(master_);
     }
+    if (input_ >= 0) {
+        close(input_);
+    }
 }
 
 bool PtySession::read_until(const std::string& text, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    char buffer[1024];
-    while (output_.find(text) == std::string::npos) {
+    std::vector<char> buffer(std::size_t{64} * 1024);
+    // Only what arrived since the last look is searched, with room for a text
+    // that began before it: a run that sends megabytes costs no more to read.
+    std::size_t searched_from = 0;
+    while (output_.find(text, searched_from) == std::string::npos) {
+        searched_from = output_.size() >= text.size() ? output_.size() - text.size() + 1 : 0;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
@@ -208,11 +260,11 @@ bool PtySession::read_until(const std::string& text, std::chrono::milliseconds t
         if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
             continue;
         }
-        const ssize_t got = read(master_, buffer, sizeof buffer);
+        const ssize_t got = read(master_, buffer.data(), buffer.size());
         if (got <= 0) {
-            return output_.find(text) != std::string::npos;
+            return output_.find(text, searched_from) != std::string::npos;
         }
-        output_.append(buffer, static_cast<std::size_t>(got));
+        output_.append(buffer.data(), static_cast<std::size_t>(got));
     }
     return true;
 }
@@ -221,15 +273,44 @@ void PtySession::read_for(std::chrono::milliseconds duration) {
     read_until(std::string(1, '\0') + "never", duration);
 }
 
+void PtySession::read_at_most(std::size_t bytes) {
+    std::vector<char> buffer(bytes);
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0) {
+        const ssize_t got = read(master_, buffer.data(), buffer.size());
+        if (got > 0) {
+            output_.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+    }
+}
+
 void PtySession::write(const std::string& bytes) {
     const ssize_t written = ::write(master_, bytes.data(), bytes.size());
     (void)written;
 }
 
-std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout) {
+void PtySession::write_input(const std::string& bytes) {
+    const ssize_t written = ::write(input_, bytes.data(), bytes.size());
+    (void)written;
+}
+
+void PtySession::fill_output_buffer() {
+    const int terminal = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (terminal < 0) {
+        throw std::runtime_error("the pseudo-terminal cannot be opened");
+    }
+    const std::string block(4096, ' ');
+    while (::write(terminal, block.data(), block.size()) > 0) {
+    }
+    close(terminal);
+}
+
+std::optional<int> PtySession::wait_exit(std::chrono::milliseconds timeout, bool keep_reading) {
     // The terminal is kept drained so that the child never blocks on output.
     const std::optional<int> status =
-        wait_for_exit(pid_, timeout, [this] { read_for(std::chrono::milliseconds(5)); });
+        keep_reading
+            ? wait_for_exit(pid_, timeout, [this] { read_for(std::chrono::milliseconds(5)); })
+            : wait_for_exit(pid_, timeout);
     if (!status) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 // test started is ever signalled.
 #pragma once
 
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -36,11 +37,29 @@ struct RunResult {
 
 RunResult run_program(const RunOptions& options);
 
-// A child whose standard input, output and error are one pseudo-terminal.
+// How the pseudo-terminal of a PtySession and its child are set up.
+struct PtyOptions {
+    std::vector<std::string> extra_environment;
+    std::optional<winsize> size;  // the kernel's own (no size) when unset
+    // Standard input: the terminal, /dev/null, or a pipe that the test writes
+    // (PtySession::write_input).
+    enum class Input { terminal, null_device, pipe };
+    Input input = Input::terminal;
+    // O_NONBLOCK on the terminal's file description that the child shares, as
+    // another program may have left it.
+    bool non_blocking = false;
+    // The terminal's permissions: 0600 keeps every other user from opening
+    // it, though a child running as one can still use what it was given.
+    std::optional<mode_t> terminal_mode;
+};
+
+// A child whose standard input, output and error are one pseudo-terminal, its
+// controlling terminal (standard input as the options say).
 class PtySession {
   public:
     PtySession(const std::vector<std::string>& argv,
                const std::vector<std::string>& extra_environment = {});
+    PtySession(const std::vector<std::string>& argv, const PtyOptions& options);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -49,11 +68,23 @@ class PtySession {
     bool read_until(const std::string& text, std::chrono::milliseconds timeout);
     // Reads whatever arrives within `duration`.
     void read_for(std::chrono::milliseconds duration);
+    // Reads at most `bytes` of what has arrived, without waiting.
+    void read_at_most(std::size_t bytes);
     void write(const std::string& bytes);
-    // The exit status, or nothing when the child is still running after `timeout`.
-    std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+    // To the pipe of PtyOptions::Input::pipe.
+    void write_input(const std::string& bytes);
+    // Writes to the terminal as its programs do until it takes no more: a
+    // terminal that has stopped reading (its output buffer full).
+    void fill_output_buffer();
+    // The exit status, or nothing when the child is still running after
+    // `timeout`. The terminal is read meanwhile, so that the child never
+    // blocks on its output, unless `keep_reading` is false (a terminal that
+    // has stopped reading).
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout, bool keep_reading = true);
     void send_signal(int signal_number);
     [[nodiscard]] termios terminal_settings() const;
+    // The settings the terminal had before the child was started.
+    [[nodiscard]] const termios& settings_at_start() const { return settings_at_start_; }
 
     [[nodiscard]] const std::string& output() const { return output_; }
     [[nodiscard]] pid_t pid() const { return pid_; }
@@ -61,10 +92,12 @@ class PtySession {
 
   private:
     int master_ = -1;
+    int input_ = -1;  // the pipe to standard input, when it is one
     pid_t pid_ = -1;
     bool reaped_ = false;
     int exit_signal_ = 0;
     std::string output_;
+    termios settings_at_start_{};
 };
 
 // Whether two terminal settings are the same in every field a program may change.

@@ -93,4 +93,67 @@ TEST(TerminalLayout, TextCellsKeepFourToThreeWithTheCellsShape) {
     }
 }
 
+bool same_size(const TerminalSize& a, const TerminalSize& b) {
+    return a.columns == b.columns && a.rows == b.rows && a.width_px == b.width_px &&
+           a.height_px == b.height_px;
+}
+
+// What a terminal that lies is believed: no more cells, and no larger cells,
+// than a real terminal has; a real size as told, to the pixel.
+TEST(TerminalLayout, OnlyASizeThatARealTerminalCanHaveIsBelieved) {
+    struct Case {
+        const char* name;
+        TerminalSize told;
+        TerminalSize believed;
+    };
+    const Case cases[] = {
+        {"a real size, pixels beyond whole cells too", {200, 75, 1205, 980}, {200, 75, 1205, 980}},
+        {"no pixel size", {80, 24, 0, 0}, {80, 24, 0, 0}},
+        {"an answer of 100000 x 100000 pixels: cells of 64 x 128",
+         {80, 24, 100000, 100000},
+         {80, 24, 5120, 3072}},
+        {"20000 x 20000 cells", {20000, 20000, 0, 0}, {4096, 2048, 0, 0}},
+        {"65535 x 65535 cells of a pixel each",
+         {65535, 65535, 65535, 65535},
+         {4096, 2048, 4096, 2048}},
+        {"65535 x 65535 cells of 20 x 40 pixels: the cells kept",
+         {65535, 65535, 20 * 65535, 40 * 65535},
+         {4096, 2048, 20 * 4096, 40 * 2048}},
+        {"no cells", {0, 0, 640, 480}, {1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TerminalSize got = platform::believable_size(c.told);
+        EXPECT_TRUE(same_size(got, c.believed))
+            << c.name << ": " << got.columns << " x " << got.rows << ", " << got.width_px << " x "
+            << got.height_px << " px";
+    }
+}
+
+// The largest picture: 8 times the screen in pixels, 640 x 200 text cells,
+// centred in the terminal as believed.
+TEST(TerminalLayout, AHugeTerminalGetsThePictureAtItsLargestCentred) {
+    const std::optional<PixelLayout> pixels = platform::lay_out_pixels({80, 24, 100000, 100000});
+    ASSERT_TRUE(pixels.has_value());
+    EXPECT_EQ(pixels->scale, platform::max_pixel_scale);
+    EXPECT_EQ(pixels->cell_width_px, 64);
+    EXPECT_EQ(pixels->cell_height_px, 128);
+    EXPECT_EQ(pixels->columns, 40);
+    EXPECT_EQ(pixels->rows, 15);
+    EXPECT_EQ(pixels->left, 20);
+    EXPECT_EQ(pixels->top, 4);
+    const std::optional<PixelLayout> an_8k_display =
+        platform::lay_out_pixels({960, 270, 7680, 4320});
+    ASSERT_TRUE(an_8k_display.has_value());
+    EXPECT_EQ(an_8k_display->scale, platform::max_pixel_scale);
+
+    const CellLayout cells = platform::lay_out_cells({20000, 20000});
+    EXPECT_EQ(cells.rows, platform::max_picture_rows);
+    EXPECT_EQ(cells.columns, 533) << "4:3 in cells twice as tall as wide";
+    EXPECT_EQ(cells.left, (4096 - 533) / 2);
+    EXPECT_EQ(cells.top, (2048 - 200) / 2);
+    const CellLayout wide = platform::lay_out_cells({3000, 300, 3000 * 4, 300 * 16});
+    EXPECT_EQ(wide.columns, platform::max_picture_columns) << "cells four times as tall as wide";
+    EXPECT_EQ(wide.rows, 120);
+}
+
 }  // namespace
