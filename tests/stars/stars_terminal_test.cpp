@@ -789,18 +789,30 @@ TEST_F(StarsInXterm, UnderGnuScreenThePictureIsBlackAndQLeavesTheCursorAtTheTopL
         });
         return static_cast<double>(black) / static_cast<double>(all);
     };
-    // Drawing has begun once the window is no longer all white; a few frames
-    // later the field must be black, not only where stars have left trails.
+    // At 80 x 25 the picture takes the columns from 6 on: no star ever
+    // reaches the five columns left of it, which are black only when every
+    // cell is painted, not where stars have left trails.
+    const auto margin_black = [&](const stars_test::Screenshot& shot) {
+        const int cell_width = (shot.width - 2 * border_px) / shown_columns;
+        for (int y = 2 * border_px; y < shot.height - 2 * border_px; ++y) {
+            for (int x = 2 * border_px; x < border_px + 5 * cell_width; ++x) {
+                if (!shot.is_black(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
     std::optional<stars_test::Screenshot> shot;
-    ASSERT_TRUE(eventually([&] {
-        shot = stars_test::take_screenshot(*server_, *window);
-        return shot && black_share(*shot) > 0.01;
-    })) << "nothing drawn";
-    std::this_thread::sleep_for(500ms);
-    shot = stars_test::take_screenshot(*server_, *window);
+    const bool black = eventually(
+        [&] {
+            shot = stars_test::take_screenshot(*server_, *window);
+            return shot && margin_black(*shot) && black_share(*shot) > 0.9;
+        },
+        8s);
     keep("screen-running");
     ASSERT_TRUE(shot.has_value());
-    EXPECT_GT(black_share(*shot), 0.9) << "the field is not black";
+    EXPECT_TRUE(black) << "the field is not black: " << black_share(*shot) << " of it";
 
     ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + *window + " q",
                                          server_->environment(), 10s));
