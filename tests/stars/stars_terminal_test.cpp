@@ -366,10 +366,22 @@ TEST_F(StarsOnAPty, ATerminalThatStopsReadingStillEndsAtOnceOnTerminateAndHangUp
 class StarsOnATerminalOfTheTests : public ::testing::Test {
   public:
     // The program alone, without a graphical display, so that every byte on
-    // the terminal is its own.
+    // the terminal is its own; the terminal is no multiplexer's pane, also
+    // when the tests run in one.
     static std::vector<std::string> stars_alone() {
-        return {"/usr/bin/env",    "-u", "DISPLAY",         "-u",
-                "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", stars_program};
+        return {"/usr/bin/env",
+                "-u",
+                "DISPLAY",
+                "-u",
+                "WAYLAND_DISPLAY",
+                "-u",
+                "SDL_VIDEODRIVER",
+                "-u",
+                "TMUX",
+                "-u",
+                "STY",
+                "TERM=xterm-256color",
+                stars_program};
     }
     // Waits for the queries, which end with the Device Attributes request,
     // then sends `answers`.
