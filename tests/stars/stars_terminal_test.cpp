@@ -598,6 +598,7 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatCannotBeReadIsRefusedUnlessKeysC
         const std::optional<int> status = stars.wait_exit(10s);
         ASSERT_TRUE(status.has_value()) << "still running after q";
         EXPECT_EQ(*status, 0);
+        stars.read_for(200ms);  // what the terminal still holds
         EXPECT_TRUE(stars.output().ends_with(screen_given_back)) << "the screen not given back";
         EXPECT_TRUE(given_back(stars));
     }
