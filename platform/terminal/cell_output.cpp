@@ -1,5 +1,7 @@
 #include "platform/terminal/cell_output.hpp"
 
+#include <algorithm>
+
 #include "platform/terminal/escape_sequences.hpp"
 
 namespace platform {
@@ -28,6 +30,18 @@ void append_utf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+std::string painted_cells(int columns, int rows) {
+    std::string out;
+    const std::string row_of_spaces(static_cast<std::size_t>(std::max(columns, 0)), ' ');
+    for (int row = 0; row < rows; ++row) {
+        // Each row from its first column: the last cell of a row leaves the
+        // cursor there, waiting to wrap, so nothing scrolls.
+        out += sequence::cursor_to(row, 0);
+        out += row_of_spaces;
+    }
+    return out;
 }
 
 std::string cell_changes(const std::vector<char32_t>& shown, const std::vector<char32_t>& wanted,

@@ -15,6 +15,12 @@ namespace platform {
 std::string cell_changes(const std::vector<char32_t>& shown, const std::vector<char32_t>& wanted,
                          const CellLayout& layout);
 
+// Every cell of a terminal of `columns` x `rows` written as a space in the
+// colours set, row by row: the black background the picture relies on, also
+// in a terminal that erases in its own colour rather than the one set (GNU
+// screen's default, no background-colour erase).
+std::string painted_cells(int columns, int rows);
+
 void append_utf8(std::string& out, char32_t c);
 
 }  // namespace platform

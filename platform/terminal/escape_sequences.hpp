@@ -35,6 +35,14 @@ inline constexpr std::string_view alternate_screen_off = "\x1B[?1049l";
 inline constexpr std::string_view cursor_hidden = "\x1B[?25l";
 inline constexpr std::string_view cursor_shown = "\x1B[?25h";
 inline constexpr std::string_view cursor_home = "\x1B[H";
+inline constexpr std::string_view save_cursor =
+    "\x1B"
+    "7";  // DECSC
+inline constexpr std::string_view restore_cursor =
+    "\x1B"
+    "8";  // DECRC
+// From the cursor to the end of its line.
+inline constexpr std::string_view erase_line_right = "\x1B[K";
 inline constexpr std::string_view white_on_black = "\x1B[0;97;40m";
 inline constexpr std::string_view attributes_off = "\x1B[0m";
 inline constexpr std::string_view erase_screen = "\x1B[2J";

@@ -78,6 +78,8 @@ void TerminalOutput::lay_out() {
         shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     }
     bytes += clear_screen;
+    const TerminalSize painted = believable_size(size);
+    bytes += painted_cells(painted.columns, painted.rows);
     (void)session_->write(bytes);
     cleared_ = true;
 }

@@ -90,6 +90,12 @@ bool take_answer(const EscapeToken& token, TerminalReplies& replies) {
 
 }  // namespace
 
+bool behind_multiplexer(const char* tmux, const char* sty, const char* term) {
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    const std::string_view name = term != nullptr ? term : "";
+    return set(tmux) || set(sty) || name.starts_with("screen") || name.starts_with("tmux");
+}
+
 TerminalReplies parse_replies(std::string_view bytes) {
     TerminalReplies replies;
     while (!bytes.empty()) {

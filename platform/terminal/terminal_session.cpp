@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -142,17 +143,34 @@ std::string enter_sequence(const TerminalReplies& replies) {
     return text;
 }
 
+// The screen cleared and the cursor home before the alternate screen is left:
+// a terminal without one (GNU screen's default) ignores leaving it, and then
+// the shell's prompt comes at the top left of a clean screen, not where the
+// picture left the cursor.
 std::string leave_sequence(const TerminalReplies& replies, bool kitty) {
     std::string text;
     if (kitty) {
         text += sequence::delete_kitty_images;
     }
     text += sequence::plain_clear_screen;
+    text += sequence::cursor_home;
     if (replies.cursor_shown != false) {
         text += sequence::cursor_shown;
     }
-    text +=
-        replies.alternate_screen != true ? sequence::alternate_screen_off : sequence::cursor_home;
+    if (replies.alternate_screen != true) {
+        text += sequence::alternate_screen_off;
+    }
+    return text;
+}
+
+// The queries of terminal_query.hpp, in their order, the alternate screen
+// entered between them.
+std::string queries() {
+    std::string text(main_screen_queries);
+    text += sequence::alternate_screen_on;
+    text += behind_multiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"))
+                ? alternate_screen_queries
+                : alternate_screen_queries_with_kitty;
     return text;
 }
 
@@ -195,6 +213,11 @@ std::unique_ptr<TerminalSession> TerminalSession::take(int output_fd, std::strin
     }
     std::unique_ptr<TerminalSession> session(new TerminalSession(output_fd, input_fd, opened));
     session->raw_ = std::move(raw);
+    {
+        // The queries enter the alternate screen: a signal meanwhile leaves it.
+        const HeldSignals held;
+        session->raw_->set_leave_bytes(leave_sequence({}, false));
+    }
     session->replies_ = session->ask();
     {
         // A signal from here on gives back what the enter sequence took, also
@@ -254,7 +277,7 @@ TerminalSize TerminalSession::size() const {
 
 TerminalReplies TerminalSession::ask() const {
     using Clock = std::chrono::steady_clock;
-    if (!raw_->write_screen(terminal_queries) || input_fd_ < 0) {
+    if (!raw_->write_screen(queries()) || input_fd_ < 0) {
         return {};
     }
     const Clock::time_point deadline = Clock::now() + answer_timeout;

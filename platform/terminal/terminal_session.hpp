@@ -3,7 +3,9 @@
 // screen, the cursor and any graphics left on it. Every read of the terminal
 // and every write to it goes through the session. Taken: raw mode (no echo,
 // no line editing, no signal keys, so Ctrl-C is the key 3), the alternate
-// screen, the cursor hidden, white on black.
+// screen, the cursor hidden, white on black. Given back, the screen is
+// cleared with the cursor at the top left before the alternate screen is
+// left, so that a terminal that never had one is clean too.
 // The terminal is given back
 //   - when the run ends or reports (the run-time lets the display go first),
 //     waiting for a slow terminal to take the sequence as long as it needs,

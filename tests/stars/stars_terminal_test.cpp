@@ -1,10 +1,11 @@
 // The real `stars` drawing in a terminal: in a tmux pane (text cells, the
-// keys, job control), in an xterm started as a VT340 under Xvfb (sixel
-// images), on a bare pseudo-terminal (the signals that give the terminal
-// back, also when it stops reading), and on a terminal that the test plays
-// (one that lies about its size, cannot be read, is non-blocking, or runs out
-// of memory). With neither display the run is error 5, a row of the fault
-// matrix.
+// keys, job control, the pane's title), in an xterm started as a VT340 under
+// Xvfb (sixel images), in GNU screen inside an xterm (no erase in the
+// background colour, no alternate screen), on a bare pseudo-terminal (the
+// signals that give the terminal back, also when it stops reading), and on a
+// terminal that the test plays (one that lies about its size, cannot be read,
+// is non-blocking, runs out of memory, or knows none of the queries). With
+// neither display the run is error 5, a row of the fault matrix.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -184,6 +185,26 @@ TEST_F(StarsInTmux, PictureMovesTakesKeysFollowsAResizeAndQLeavesThePaneAsFound)
     EXPECT_EQ(pane("#{alternate_on} #{cursor_flag}"), "0 1") << "the pane not as found";
 }
 
+// tmux takes a bare APC string (the kitty graphics query) as the pane's
+// title: under a multiplexer the program asks nothing it would keep. After
+// "q" the title is the one before the run and the pane holds only what the
+// shell wrote.
+TEST_F(StarsInTmux, QLeavesThePaneTitleAsItWasAndThePaneClean) {
+    start("read go; " + without_display(stars_program) + "; sleep 60");
+    const std::string title = pane("#{pane_title}");
+    ASSERT_FALSE(title.empty());
+    ASSERT_TRUE(tmux("send-keys Enter"));
+    ASSERT_TRUE(eventually([&] { return screen().find(caption) != std::string::npos; }))
+        << screen();
+    EXPECT_EQ(pane("#{pane_title}"), title) << "the title changed while drawing";
+    type("q");
+    ASSERT_TRUE(eventually([&] { return pane("#{alternate_on}") == "0"; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(pane("#{pane_title}"), title);
+    const std::string left = screen();
+    EXPECT_EQ(left.find_first_not_of(" \n"), std::string::npos) << "the pane not clean:\n" << left;
+}
+
 // Stopped from outside in an interactive shell, the program gives the terminal
 // back to the shell; "fg" continues it and it draws again. The terminal's
 // settings after "q" are those before the run.
@@ -259,7 +280,7 @@ TEST_F(StarsOnAPty, HangUpAndTerminateGiveTheTerminalBackExactly) {
         EXPECT_TRUE(given_back(*stars));
         stars->read_for(200ms);  // what the terminal still holds
         const std::string last = stars->output().substr(drawn_bytes);
-        EXPECT_TRUE(last.ends_with("\x1B[0m\x1B[2J\x1B[?25h\x1B[?1049l"))
+        EXPECT_TRUE(last.ends_with("\x1B[0m\x1B[2J\x1B[H\x1B[?25h\x1B[?1049l"))
             << "the screen and cursor not given back";
     }
 }
@@ -345,10 +366,22 @@ TEST_F(StarsOnAPty, ATerminalThatStopsReadingStillEndsAtOnceOnTerminateAndHangUp
 class StarsOnATerminalOfTheTests : public ::testing::Test {
   public:
     // The program alone, without a graphical display, so that every byte on
-    // the terminal is its own.
+    // the terminal is its own; the terminal is no multiplexer's pane, also
+    // when the tests run in one.
     static std::vector<std::string> stars_alone() {
-        return {"/usr/bin/env",    "-u", "DISPLAY",         "-u",
-                "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", stars_program};
+        return {"/usr/bin/env",
+                "-u",
+                "DISPLAY",
+                "-u",
+                "WAYLAND_DISPLAY",
+                "-u",
+                "SDL_VIDEODRIVER",
+                "-u",
+                "TMUX",
+                "-u",
+                "STY",
+                "TERM=xterm-256color",
+                stars_program};
     }
     // Waits for the queries, which end with the Device Attributes request,
     // then sends `answers`.
@@ -382,9 +415,9 @@ class StarsOnATerminalOfTheTests : public ::testing::Test {
 };
 
 // The screen as found by a terminal that answered nothing about the cursor
-// and the alternate screen: cleared in its own colours, the cursor shown, the
-// alternate screen left.
-const std::string screen_given_back = "\x1B[0m\x1B[2J\x1B[?25h\x1B[?1049l";
+// and the alternate screen: cleared in its own colours, the cursor home and
+// shown, the alternate screen left.
+const std::string screen_given_back = "\x1B[0m\x1B[2J\x1B[H\x1B[?25h\x1B[?1049l";
 
 // One run of the table below: drawn, "q", given back, the peak memory bounded.
 void run_on_a_lying_terminal(const winsize& size, const std::string& answers) {
@@ -411,6 +444,34 @@ void run_on_a_lying_terminal(const winsize& size, const std::string& answers) {
     const long peak_kib = std::atol(read_file(report).c_str());
     EXPECT_GT(peak_kib, 0);
     EXPECT_LE(peak_kib, bound_kib) << "peak memory " << peak_kib << " KiB";
+}
+
+// A terminal that understands none of the queries shows their bytes as text.
+// What each one shows of them differs (some print the whole sequence, some
+// its tail), so the test holds the order that leaves none of it: before the
+// alternate screen only the question whether it is on already, between
+// saving the cursor and putting it back and erasing the rest of the line;
+// every other query on the alternate screen, cleared before the picture.
+TEST_F(StarsOnATerminalOfTheTests, QueriesLeaveNoTextOnATerminalThatKnowsNone) {
+    namespace seq = platform::sequence;
+    test_support::PtySession stars(stars_alone(), {.size = winsize{25, 80, 0, 0}});
+    answer(stars, "\x1B[?62;22c");
+    ASSERT_TRUE(picture_drawn(stars)) << "nothing drawn";
+    const std::string out = stars.output();
+    const std::size_t entered = out.find(seq::alternate_screen_on);
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_EQ(out.substr(0, entered),
+              std::string(seq::joined<seq::save_cursor, seq::alternate_screen_query,
+                                      seq::restore_cursor, seq::erase_line_right>))
+        << "bytes left on the shell's screen";
+    const std::size_t asked = out.find(seq::device_attributes_query, entered);
+    ASSERT_NE(asked, std::string::npos);
+    const std::size_t cleared = out.find(seq::erase_screen, asked);
+    const std::size_t first_braille = out.find('\xE2', asked);
+    EXPECT_NE(cleared, std::string::npos);
+    EXPECT_LT(cleared, first_braille) << "the queries' text not cleared before the picture";
+    stars.write("q");
+    ASSERT_TRUE(stars.wait_exit(10s).has_value());
 }
 
 // A terminal that lies about its size: pixels and cells that no terminal has,
@@ -537,6 +598,7 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatCannotBeReadIsRefusedUnlessKeysC
         const std::optional<int> status = stars.wait_exit(10s);
         ASSERT_TRUE(status.has_value()) << "still running after q";
         EXPECT_EQ(*status, 0);
+        stars.read_for(200ms);  // what the terminal still holds
         EXPECT_TRUE(stars.output().ends_with(screen_given_back)) << "the screen not given back";
         EXPECT_TRUE(given_back(stars));
     }
@@ -664,6 +726,131 @@ TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
     ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }))
         << "still running after q";
     EXPECT_EQ(read_file(status_file), "0\n");
+}
+
+// GNU screen with its defaults, inside an xterm of black on white: no
+// erase in the background colour, no alternate screen. The picture is black
+// all the same, every cell painted; after "q" the window is clean and the
+// cursor at the top left, although the alternate screen was never had.
+TEST_F(StarsInXterm, UnderGnuScreenThePictureIsBlackAndQLeavesTheCursorAtTheTopLeft) {
+    if (!stars_test::on_path("screen")) {
+        GTEST_SKIP() << "the screen test needs GNU screen (scripts/setup-debian)";
+    }
+    const std::string sockets = directory_ / "screens";
+    std::filesystem::create_directory(sockets);
+    std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
+    constexpr int shown_columns = 80;
+    constexpr int shown_rows = 25;
+    std::vector<std::string> argv = {"/usr/bin/env"};
+    for (const std::string& entry : server_->environment()) {
+        argv.push_back(entry);
+    }
+    argv.insert(argv.end(), {"SCREENDIR=" + sockets,
+                             "LANG=C.UTF-8",
+                             "STARS_DISPLAY=terminal",
+                             "xterm",
+                             "-geometry",
+                             std::to_string(shown_columns) + "x" + std::to_string(shown_rows),
+                             "-b",
+                             std::to_string(border_px),
+                             "-fg",
+                             "black",
+                             "-bg",
+                             "white",
+                             "-fa",
+                             "Monospace",
+                             "-fs",
+                             "8",
+                             "-xrm",
+                             "XTerm*allowSendEvents: true",
+                             "-e",
+                             "screen",
+                             "-c",
+                             "/dev/null",
+                             "/bin/sh",
+                             "-c",
+                             "\"$0\"; sleep 60",
+                             stars_program});
+    test_support::PtySession xterm(argv);
+    const std::optional<std::string> window = stars_test::find_window(*server_, xterm.pid(), 15s);
+    ASSERT_TRUE(window.has_value()) << "no xterm window";
+    const auto keep = [&](const char* name) {
+        if (const char* dir = std::getenv("STARS_SCREENSHOT_DIR")) {
+            (void)stars_test::shell_output(
+                "xwd -silent -id " + *window + " | convert xwd:- png:" + dir + "/" + name + ".png",
+                server_->environment(), 10s);
+        }
+    };
+    // The window's pixels within its X border (one pixel, in the picture).
+    const auto each_inner_pixel = [](const stars_test::Screenshot& shot, auto look) {
+        for (int y = 1; y < shot.height - 1; ++y) {
+            for (int x = 1; x < shot.width - 1; ++x) {
+                if (!look(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const auto black_share = [&](const stars_test::Screenshot& shot) {
+        long black = 0;
+        long all = 0;
+        each_inner_pixel(shot, [&](int x, int y) {
+            black += shot.is_black(x, y) ? 1 : 0;
+            ++all;
+            return true;
+        });
+        return static_cast<double>(black) / static_cast<double>(all);
+    };
+    // At 80 x 25 the picture takes the columns from 6 on: no star ever
+    // reaches the five columns left of it, which are black only when every
+    // cell is painted, not where stars have left trails.
+    const auto margin_black = [&](const stars_test::Screenshot& shot) {
+        const int cell_width = (shot.width - 2 * border_px) / shown_columns;
+        for (int y = 2 * border_px; y < shot.height - 2 * border_px; ++y) {
+            for (int x = 2 * border_px; x < border_px + 5 * cell_width; ++x) {
+                if (!shot.is_black(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::optional<stars_test::Screenshot> shot;
+    const bool black = eventually(
+        [&] {
+            shot = stars_test::take_screenshot(*server_, *window);
+            return shot && margin_black(*shot) && black_share(*shot) > 0.9;
+        },
+        8s);
+    keep("screen-running");
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(black) << "the field is not black: " << black_share(*shot) << " of it";
+
+    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + *window + " q",
+                                         server_->environment(), 10s));
+    const int cell_width = (shot->width - 2 * border_px) / shown_columns;
+    const int cell_height = (shot->height - 2 * border_px) / shown_rows;
+    // Dark pixels only in the top left cell, the cursor's; some there.
+    const auto cursor_alone_at_top_left = [&](const stars_test::Screenshot& after) {
+        bool in_cell = false;
+        const bool elsewhere_white = each_inner_pixel(after, [&](int x, int y) {
+            if (after.is_white(x, y)) {
+                return true;
+            }
+            in_cell = true;
+            return x < 2 * border_px + cell_width && y < 2 * border_px + cell_height;
+        });
+        return elsewhere_white && in_cell;
+    };
+    const bool clean = eventually(
+        [&] {
+            shot = stars_test::take_screenshot(*server_, *window);
+            return shot && cursor_alone_at_top_left(*shot);
+        },
+        8s);
+    keep("screen-after-q");
+    EXPECT_TRUE(clean) << "after q the window is not clean with the cursor at the top left";
 }
 
 }  // namespace

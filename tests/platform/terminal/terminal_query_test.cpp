@@ -69,3 +69,28 @@ TEST(TerminalAnswers, ParsedFromWhatCameBack) {
 }
 
 }  // namespace
+
+// A multiplexer's pane, told by its variables or its TERM; a terminal whose
+// TERM merely contains the name is none.
+TEST(TerminalAnswers, AMultiplexersPaneIsKnownByItsEnvironment) {
+    struct Case {
+        const char* tmux;
+        const char* sty;
+        const char* term;
+        bool behind;
+    };
+    const Case cases[] = {
+        {"/tmp/tmux-0/default,123,0", nullptr, "xterm-256color", true},
+        {nullptr, "4321.pts-0.host", "xterm", true},
+        {nullptr, nullptr, "screen", true},
+        {nullptr, nullptr, "screen.xterm-256color", true},
+        {nullptr, nullptr, "tmux-256color", true},
+        {"", "", "xterm-256color", false},
+        {nullptr, nullptr, "xterm-screen", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term != nullptr ? c.term : "no TERM");
+        EXPECT_EQ(platform::behind_multiplexer(c.tmux, c.sty, c.term), c.behind);
+    }
+}
