@@ -42,10 +42,11 @@ std::string gl_renderer_of_current_context() {
     return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string{};
 }
 
-// In the child: the accelerated renderer of a hidden window, as its name and
-// GL renderer string on two lines; nothing when there is none.
-std::string look_at_accelerated_renderer() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+// In the child: SDL's video started and, when `look_at_renderer`, the
+// accelerated renderer of a hidden window, as its name and GL renderer string
+// on two lines; nothing when there is none.
+std::string look_at_accelerated_renderer(bool look_at_renderer) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !look_at_renderer) {
         return {};
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -68,17 +69,17 @@ std::string look_at_accelerated_renderer() {
 
 constexpr std::chrono::seconds probe_timeout{3};
 
-// What look_at_accelerated_renderer() gives in a child process; nothing when
-// the child fails or takes longer than the probe timeout.
-std::optional<FoundRenderer> probe_in_child() {
+}  // namespace
+
+VideoProbe probe_video(bool look_at_renderer) {
     int pipe_fds[2] = {-1, -1};
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        return std::nullopt;
+        return {};
     }
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
-        const std::string found = look_at_accelerated_renderer();
+        const std::string found = look_at_accelerated_renderer(look_at_renderer);
         std::size_t written = 0;
         while (written < found.size()) {
             const ssize_t n = write(pipe_fds[1], found.data() + written, found.size() - written);
@@ -92,7 +93,7 @@ std::optional<FoundRenderer> probe_in_child() {
     close(pipe_fds[1]);
     if (child < 0) {
         close(pipe_fds[0]);
-        return std::nullopt;
+        return {};
     }
     std::string text;
     bool ended = false;
@@ -118,18 +119,25 @@ std::optional<FoundRenderer> probe_in_child() {
     if (!ended) {
         kill(child, SIGKILL);
     }
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    VideoProbe probe;
+    if (!ended) {
+        return probe;  // killed here: too slow, not crashed
+    }
+    if (WIFSIGNALED(status)) {
+        probe.crash_signal = WTERMSIG(status);
+        return probe;
     }
     const std::size_t end_of_name = text.find('\n');
-    if (!ended || end_of_name == std::string::npos || end_of_name == 0) {
-        return std::nullopt;
+    if (end_of_name != std::string::npos && end_of_name != 0) {
+        const std::size_t end_of_gl = text.find('\n', end_of_name + 1);
+        probe.renderer = FoundRenderer{text.substr(0, end_of_name),
+                                       text.substr(end_of_name + 1, end_of_gl - end_of_name - 1)};
     }
-    const std::size_t end_of_gl = text.find('\n', end_of_name + 1);
-    return FoundRenderer{text.substr(0, end_of_name),
-                         text.substr(end_of_name + 1, end_of_gl - end_of_name - 1)};
+    return probe;
 }
-
-}  // namespace
 
 FoundRenderer describe(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -166,14 +174,18 @@ bool is_software_rasteriser(std::string_view gl_renderer) {
     return false;
 }
 
-DrawingChoice choose_drawing() {
+bool renderer_to_be_probed() {
+    return renderer_asked().empty();
+}
+
+DrawingChoice choose_drawing(const VideoProbe& probe) {
     if (!renderer_asked().empty()) {
         if (common::equal_ignoring_case(renderer_asked(), "software")) {
             return DrawingChoice{false, "SDL_RENDER_DRIVER=software"};
         }
         return DrawingChoice{true, {}};
     }
-    const std::optional<FoundRenderer> found = probe_in_child();
+    const std::optional<FoundRenderer>& found = probe.renderer;
     if (!found) {
         return DrawingChoice{false, "no accelerated renderer"};
     }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/window/display_environment.hpp"
@@ -25,6 +27,15 @@ bool shows_a_window(std::string_view driver) {
     return !invisible || user_asked_for(driver);
 }
 
+// SDL's start ended the probe's child: the same start would end this process.
+std::string crash_words(int signal_number) {
+    const char* name = sigabbrev_np(signal_number);
+    return std::string("the window library crashed as it started (") +
+           (name != nullptr ? "SIG" + std::string(name)
+                            : "signal " + std::to_string(signal_number)) +
+           ")";
+}
+
 }  // namespace
 
 // The driver is the one the environment names: none is tried where no display
@@ -43,7 +54,12 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     // In a child process, before SDL's video starts here; the X server, if
     // it is one, never sees its last client leave meanwhile.
     const X11ServerHold hold(environment);
-    DrawingChoice drawing = choose_drawing();
+    const VideoProbe probe = probe_video(renderer_to_be_probed());
+    if (probe.crash_signal != 0) {
+        why_not = unreachable_display(environment, crash_words(probe.crash_signal));
+        return nullptr;
+    }
+    DrawingChoice drawing = choose_drawing(probe);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_not = unreachable_display(environment, SDL_GetError());
         return nullptr;

@@ -52,11 +52,13 @@ std::unique_ptr<WestonServer> WestonServer::start(std::string& why_not, WestonBa
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (std::string& arg : argv) {
             args.push_back(arg.data());
         }
         args.push_back(nullptr);
         std::vector<char*> env;
+        env.reserve(environment.size() + 1);
         for (std::string& entry : environment) {
             env.push_back(entry.data());
         }
