@@ -97,6 +97,31 @@ TEST(StarsOnWayland, EveryWayOfDrawingShowsThePicture) {
     }
 }
 
+// A window that can show no picture is error 5 with the reason, never a run
+// in an empty window: the program's own scale when the user refused SDL's
+// texture behind the window surface, which is Wayland's only surface.
+TEST(StarsOnWayland, AWindowWithoutASurfaceIsError5) {
+    std::string why_not;
+    const std::unique_ptr<WestonServer> weston =
+        start_weston(WestonBackend::nested_in_xvfb, why_not);
+    if (weston == nullptr && why_not.find("not installed") != std::string::npos) {
+        GTEST_SKIP() << why_not;
+    }
+    ASSERT_NE(weston, nullptr) << why_not;
+    std::vector<std::string> environment = weston->environment();
+    environment.emplace_back("SDL_RENDER_DRIVER=software");
+    environment.emplace_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    const test_support::RunResult result = test_support::run_program({.argv = {stars_program},
+                                                                      .environment = environment,
+                                                                      .capture_errors = true,
+                                                                      .timeout = 10s});
+    EXPECT_FALSE(result.timed_out) << "still running in a window without a picture";
+    EXPECT_EQ(result.exit_status, 1) << result.errors;
+    EXPECT_NE(result.output.find("Illegal function call in module STARS"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.errors, "stars: the window has no surface to draw on\n");
+}
+
 // A compositor without a seat crashes the window library as it starts: the
 // check survives it, and the run goes to the terminal, or without one is
 // error 5 with the reason on standard error.
