@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/text.hpp"
 
@@ -42,6 +44,11 @@ std::string gl_renderer_of_current_context() {
     return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string{};
 }
 
+// The child's first line, written once SDL's start and the look at the
+// renderer returned: without it the child crashed on the way, whether a signal
+// ended it or a sanitizer's handler made that an exit status.
+constexpr std::string_view survived_line = "survived\n";
+
 // In the child: SDL's video started and, when `look_at_renderer`, the
 // accelerated renderer of a hidden window, as its name and GL renderer string
 // on two lines; nothing when there is none.
@@ -67,6 +74,16 @@ std::string look_at_accelerated_renderer(bool look_at_renderer) {
     return found.name + "\n" + found.gl_renderer + "\n";
 }
 
+// How a child that did not say it survived ended.
+std::string crash_of(int status) {
+    if (WIFSIGNALED(status)) {
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        return name != nullptr ? "SIG" + std::string(name)
+                               : "signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
 constexpr std::chrono::seconds probe_timeout{3};
 
 }  // namespace
@@ -79,7 +96,8 @@ VideoProbe probe_video(bool look_at_renderer) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
-        const std::string found = look_at_accelerated_renderer(look_at_renderer);
+        const std::string found =
+            std::string(survived_line) + look_at_accelerated_renderer(look_at_renderer);
         std::size_t written = 0;
         while (written < found.size()) {
             const ssize_t n = write(pipe_fds[1], found.data() + written, found.size() - written);
@@ -126,10 +144,11 @@ VideoProbe probe_video(bool look_at_renderer) {
     if (!ended) {
         return probe;  // killed here: too slow, not crashed
     }
-    if (WIFSIGNALED(status)) {
-        probe.crash_signal = WTERMSIG(status);
+    if (!text.starts_with(survived_line)) {
+        probe.crash = crash_of(status);
         return probe;
     }
+    text.erase(0, survived_line.size());
     const std::size_t end_of_name = text.find('\n');
     if (end_of_name != std::string::npos && end_of_name != 0) {
         const std::size_t end_of_gl = text.find('\n', end_of_name + 1);

@@ -34,7 +34,10 @@ struct FoundRenderer {
 
 // What the child process found, called before SDL's video is started here.
 struct VideoProbe {
-    int crash_signal = 0;  // the signal that ended the child as SDL started; 0 when none
+    // How the child ended when it crashed on the way ("SIGSEGV", or "exit
+    // status 1" where a sanitizer's handler took the signal); empty when it
+    // survived, or took too long and was killed here.
+    std::string crash;
     std::optional<FoundRenderer> renderer;  // the accelerated one SDL would make
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,15 +26,6 @@ bool shows_a_window(std::string_view driver) {
     return !invisible || user_asked_for(driver);
 }
 
-// SDL's start ended the probe's child: the same start would end this process.
-std::string crash_words(int signal_number) {
-    const char* name = sigabbrev_np(signal_number);
-    return std::string("the window library crashed as it started (") +
-           (name != nullptr ? "SIG" + std::string(name)
-                            : "signal " + std::to_string(signal_number)) +
-           ")";
-}
-
 }  // namespace
 
 // The driver is the one the environment names: none is tried where no display
@@ -55,8 +45,10 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     // it is one, never sees its last client leave meanwhile.
     const X11ServerHold hold(environment);
     const VideoProbe probe = probe_video(renderer_to_be_probed());
-    if (probe.crash_signal != 0) {
-        why_not = unreachable_display(environment, crash_words(probe.crash_signal));
+    // The same start would end this process as it ended the child.
+    if (!probe.crash.empty()) {
+        why_not = unreachable_display(
+            environment, "the window library crashed as it started (" + probe.crash + ")");
         return nullptr;
     }
     DrawingChoice drawing = choose_drawing(probe);
