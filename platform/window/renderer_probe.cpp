@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/text.hpp"
 
@@ -42,10 +44,16 @@ std::string gl_renderer_of_current_context() {
     return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string{};
 }
 
-// In the child: the accelerated renderer of a hidden window, as its name and
-// GL renderer string on two lines; nothing when there is none.
-std::string look_at_accelerated_renderer() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+// The child's first line, written once SDL's start and the look at the
+// renderer returned: without it the child crashed on the way, whether a signal
+// ended it or a sanitizer's handler made that an exit status.
+constexpr std::string_view survived_line = "survived\n";
+
+// In the child: SDL's video started and, when `look_at_renderer`, the
+// accelerated renderer of a hidden window, as its name and GL renderer string
+// on two lines; nothing when there is none.
+std::string look_at_accelerated_renderer(bool look_at_renderer) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !look_at_renderer) {
         return {};
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -66,19 +74,30 @@ std::string look_at_accelerated_renderer() {
     return found.name + "\n" + found.gl_renderer + "\n";
 }
 
+// How a child that did not say it survived ended.
+std::string crash_of(int status) {
+    if (WIFSIGNALED(status)) {
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        return name != nullptr ? "SIG" + std::string(name)
+                               : "signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
 constexpr std::chrono::seconds probe_timeout{3};
 
-// What look_at_accelerated_renderer() gives in a child process; nothing when
-// the child fails or takes longer than the probe timeout.
-std::optional<FoundRenderer> probe_in_child() {
+}  // namespace
+
+VideoProbe probe_video(bool look_at_renderer) {
     int pipe_fds[2] = {-1, -1};
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-        return std::nullopt;
+        return {};
     }
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
-        const std::string found = look_at_accelerated_renderer();
+        const std::string found =
+            std::string(survived_line) + look_at_accelerated_renderer(look_at_renderer);
         std::size_t written = 0;
         while (written < found.size()) {
             const ssize_t n = write(pipe_fds[1], found.data() + written, found.size() - written);
@@ -92,7 +111,7 @@ std::optional<FoundRenderer> probe_in_child() {
     close(pipe_fds[1]);
     if (child < 0) {
         close(pipe_fds[0]);
-        return std::nullopt;
+        return {};
     }
     std::string text;
     bool ended = false;
@@ -118,18 +137,26 @@ std::optional<FoundRenderer> probe_in_child() {
     if (!ended) {
         kill(child, SIGKILL);
     }
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    VideoProbe probe;
+    if (!ended) {
+        return probe;  // killed here: too slow, not crashed
+    }
+    if (!text.starts_with(survived_line)) {
+        probe.crash = crash_of(status);
+        return probe;
+    }
+    text.erase(0, survived_line.size());
     const std::size_t end_of_name = text.find('\n');
-    if (!ended || end_of_name == std::string::npos || end_of_name == 0) {
-        return std::nullopt;
+    if (end_of_name != std::string::npos && end_of_name != 0) {
+        const std::size_t end_of_gl = text.find('\n', end_of_name + 1);
+        probe.renderer = FoundRenderer{text.substr(0, end_of_name),
+                                       text.substr(end_of_name + 1, end_of_gl - end_of_name - 1)};
     }
-    const std::size_t end_of_gl = text.find('\n', end_of_name + 1);
-    return FoundRenderer{text.substr(0, end_of_name),
-                         text.substr(end_of_name + 1, end_of_gl - end_of_name - 1)};
+    return probe;
 }
-
-}  // namespace
 
 FoundRenderer describe(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -166,14 +193,18 @@ bool is_software_rasteriser(std::string_view gl_renderer) {
     return false;
 }
 
-DrawingChoice choose_drawing() {
+bool renderer_to_be_probed() {
+    return renderer_asked().empty();
+}
+
+DrawingChoice choose_drawing(const VideoProbe& probe) {
     if (!renderer_asked().empty()) {
         if (common::equal_ignoring_case(renderer_asked(), "software")) {
             return DrawingChoice{false, "SDL_RENDER_DRIVER=software"};
         }
         return DrawingChoice{true, {}};
     }
-    const std::optional<FoundRenderer> found = probe_in_child();
+    const std::optional<FoundRenderer>& found = probe.renderer;
     if (!found) {
         return DrawingChoice{false, "no accelerated renderer"};
     }

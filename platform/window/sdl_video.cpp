@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/window/display_environment.hpp"
@@ -40,13 +41,17 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     }
     // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window surface of our own scaling is the X server's shared memory,
-    // not a texture of a software OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // In a child process, before SDL's video starts here; the X server, if
     // it is one, never sees its last client leave meanwhile.
     const X11ServerHold hold(environment);
-    DrawingChoice drawing = choose_drawing();
+    const VideoProbe probe = probe_video(renderer_to_be_probed());
+    // The same start would end this process as it ended the child.
+    if (!probe.crash.empty()) {
+        why_not = unreachable_display(
+            environment, "the window library crashed as it started (" + probe.crash + ")");
+        return nullptr;
+    }
+    DrawingChoice drawing = choose_drawing(probe);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_not = unreachable_display(environment, SDL_GetError());
         return nullptr;
@@ -56,6 +61,13 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         why_not = unreachable_display(environment, "");
         return nullptr;
+    }
+    // On X11 the window surface of our own scaling is the X server's shared
+    // memory, not a texture of a software OpenGL. Wayland has no surface of
+    // its own: there SDL's texture behind the surface is the only way to show
+    // a picture, and refusing it would leave the window empty.
+    if (std::string_view(driver) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     return std::unique_ptr<SdlVideo>(new SdlVideo(std::move(drawing)));
 }

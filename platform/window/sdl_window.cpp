@@ -35,7 +35,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::unique_ptr<SdlVideo> video, std:
         why_not = std::string("the window cannot be opened (") + SDL_GetError() + ")";
         return nullptr;
     }
-    std::unique_ptr<WindowPicture> picture = make_window_picture(window, choice);
+    std::unique_ptr<WindowPicture> picture = make_window_picture(window, choice, why_not);
+    if (picture == nullptr) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
     return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(video), window, std::move(picture)));
 }
 

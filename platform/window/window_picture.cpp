@@ -19,13 +19,24 @@ void log_choice(const std::string& text) {
     }
 }
 
+// The program's own scale, when the window has a surface to draw on.
+std::unique_ptr<WindowPicture> surface_picture(SDL_Window* window, std::string& why_not) {
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        const std::string sdl_error = SDL_GetError();
+        why_not = "the window has no surface to draw on" +
+                  (sdl_error.empty() ? std::string{} : " (" + sdl_error + ")");
+        return nullptr;
+    }
+    return std::make_unique<SurfacePicture>(window);
+}
+
 }  // namespace
 
-std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window,
-                                                   const DrawingChoice& choice) {
+std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window, const DrawingChoice& choice,
+                                                   std::string& why_not) {
     if (!choice.renderer) {
         log_choice("drawing in software: " + choice.why);
-        return std::make_unique<SurfacePicture>(window);
+        return surface_picture(window, why_not);
     }
     // SDL takes the user's SDL_RENDER_DRIVER first by itself.
     const bool user_chose = !renderer_asked().empty();
@@ -36,14 +47,14 @@ std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window,
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (renderer == nullptr) {
         log_choice(std::string("drawing in software: no renderer (") + SDL_GetError() + ")");
-        return std::make_unique<SurfacePicture>(window);
+        return surface_picture(window, why_not);
     }
     const FoundRenderer found = describe(renderer);
     // The user's choice stands, unless SDL fell back on its own software renderer.
     if (found.name == "software" || (!user_chose && is_software(found))) {
         SDL_DestroyRenderer(renderer);
         log_choice("drawing in software: " + software_rasteriser_reason(found));
-        return std::make_unique<SurfacePicture>(window);
+        return surface_picture(window, why_not);
     }
     log_choice("drawing with SDL's " + found.name + " renderer" +
                (found.gl_renderer.empty() ? std::string{} : " on " + found.gl_renderer));

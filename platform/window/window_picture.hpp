@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/screen/screen_memory.hpp"
 #include "platform/window/renderer_probe.hpp"
@@ -24,8 +25,13 @@ class WindowPicture {
 };
 
 // The way for `window` (made for OpenGL when `choice.renderer`). It is told
-// in one line on standard error when STARS_DEBUG is set.
-std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window, const DrawingChoice& choice);
+// in one line on standard error when STARS_DEBUG is set. Nothing, with the
+// reason in `why_not`, when the window can show no picture at all: the
+// program's own scale with no window surface to draw on (SDL's Wayland driver
+// refused its texture behind the surface, SDL_FRAMEBUFFER_ACCELERATION=0),
+// where the run would go on in a window that stays empty.
+std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window, const DrawingChoice& choice,
+                                                   std::string& why_not);
 
 // Part of the picture as SDL's rectangle, moved by (x, y).
 inline SDL_Rect sdl_rect(const PictureRect& rect, int x, int y) {

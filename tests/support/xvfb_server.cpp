@@ -187,8 +187,9 @@ std::optional<Screenshot> parse_ppm(const std::optional<std::string>& ppm) {
 }  // namespace
 
 std::optional<Screenshot> take_screenshot(const XvfbServer& server, const std::string& window) {
-    return parse_ppm(shell_output("xwd -silent -id " + window + " | convert xwd:- ppm:-",
-                                  server.environment(), 10s));
+    const std::string which = window == "root" ? "-root" : "-id " + window;
+    return parse_ppm(
+        shell_output("xwd -silent " + which + " | convert xwd:- ppm:-", server.environment(), 10s));
 }
 
 std::optional<Screenshot> read_picture(const std::string& path) {

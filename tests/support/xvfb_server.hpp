@@ -65,6 +65,7 @@ std::optional<std::string> shell_output(const std::string& command,
                                         const std::vector<std::string>& environment,
                                         std::chrono::milliseconds timeout);
 
+// `window` is a window's id, or "root" for the whole screen.
 std::optional<Screenshot> take_screenshot(const XvfbServer& server, const std::string& window);
 
 // The pixels of a picture file that ImageMagick reads (a PNG).
