@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/window/display_environment.hpp"
+#include "platform/window/window_identity.hpp"
 #include "platform/window/x11_server_hold.hpp"
 
 namespace platform {
@@ -43,6 +44,7 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     // The window surface of our own scaling is the X server's shared memory,
     // not a texture of a software OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    name_the_application();
     // In a child process, before SDL's video starts here; the X server, if
     // it is one, never sees its last client leave meanwhile.
     const X11ServerHold hold(environment);
