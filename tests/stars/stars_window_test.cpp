@@ -535,13 +535,15 @@ TEST_F(StarsWindow, TheWindowHasTheStarFieldIconAndTheDesktopEntrysClass) {
     ASSERT_NE(printed->find('='), std::string::npos) << "no icon: " << *printed;
     const std::vector<std::uint32_t> icon = cardinals(*printed);
     // Width, height, then one ARGB number per pixel, row by row.
-    ASSERT_EQ(icon.size(), 2U + 64U * 64U) << *printed;
+    constexpr std::size_t side = 64;
+    constexpr std::size_t pixels = side * side;
+    ASSERT_EQ(icon.size(), 2 + pixels);
     EXPECT_EQ(icon[0], 64U);
     EXPECT_EQ(icon[1], 64U);
     const std::vector<std::uint8_t> drawn = stars::StarFieldIcon().rgba(64);
     int differing = 0;
     int lit = 0;
-    for (std::size_t i = 0; i < 64U * 64U; ++i) {
+    for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t* rgba = &drawn[i * 4];
         const std::uint32_t argb = std::uint32_t{rgba[3]} << 24U | std::uint32_t{rgba[0]} << 16U |
                                    std::uint32_t{rgba[1]} << 8U | rgba[2];
