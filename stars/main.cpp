@@ -29,6 +29,7 @@
 #include "stars/display_choice.hpp"
 #include "stars/program_arguments.hpp"
 #include "stars/random_source.hpp"
+#include "stars/star_field_icon.hpp"
 #include "stars/stars_program.hpp"
 
 namespace {
@@ -94,6 +95,13 @@ std::optional<std::string_view> forced_display() {
     return forced == nullptr ? std::nullopt : std::optional<std::string_view>(forced);
 }
 
+// The window's icon, drawn now with the code that drew the package's icon
+// files: the same picture, and nothing to find on disk.
+platform::WindowIcon star_field_icon() {
+    constexpr int icon_size_px = 64;
+    return {icon_size_px, stars::StarFieldIcon().rgba(icon_size_px)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
         platform::is_terminal(standard_output));
     switch (choice.kind) {
         case stars::DisplayKind::window: {
-            platform::WindowOutput window(std::move(video));
+            platform::WindowOutput window(std::move(video), star_field_icon());
             run_on(window);
         }
         case stars::DisplayKind::terminal: {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/window/display_environment.hpp"
+#include "platform/window/window_identity.hpp"
 #include "platform/window/x11_server_hold.hpp"
 
 namespace platform {
@@ -41,6 +42,7 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     }
     // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    name_the_application();
     // In a child process, before SDL's video starts here; the X server, if
     // it is one, never sees its last client leave meanwhile.
     const X11ServerHold hold(environment);

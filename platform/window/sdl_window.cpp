@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/window/first_window_size.hpp"
 #include "platform/window/sdl_keys.hpp"
+#include "platform/window/window_identity.hpp"
 #include "platform/window/window_picture.hpp"
 #include "platform/window/x11_window.hpp"
 
@@ -10,10 +12,18 @@ namespace platform {
 
 namespace {
 
-constexpr int initial_width_px = 640;
-constexpr int initial_height_px = 480;
 constexpr int default_refresh_hz = 60;
 constexpr const char* window_title = "stars";
+
+// The first size follows the usable area of the display the window opens on
+// (first_window_size.hpp); 640 x 480 when SDL cannot tell it.
+WindowExtent initial_size() {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        return {640, 480};
+    }
+    return first_window_size(usable.w, usable.h);
+}
 
 }  // namespace
 
@@ -21,15 +31,18 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::unique_ptr<SdlVideo> video, std:
     const DrawingChoice& choice = video->drawing();
     // Made for OpenGL from the start when a GL renderer is to draw, so that SDL
     // does not make the X window anew for it.
-    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // High-DPI: on a scaled Wayland output the window gets the output's pixels
+    // and the picture is scaled to them, sharp, not enlarged by the compositor.
+    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const WindowExtent size = initial_size();
     SDL_Window* window = nullptr;
     if (choice.renderer) {
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  initial_width_px, initial_height_px, flags | SDL_WINDOW_OPENGL);
+                                  size.width_px, size.height_px, flags | SDL_WINDOW_OPENGL);
     }
     if (window == nullptr) {
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  initial_width_px, initial_height_px, flags);
+                                  size.width_px, size.height_px, flags);
     }
     if (window == nullptr) {
         why_not = std::string("the window cannot be opened (") + SDL_GetError() + ")";
@@ -165,6 +178,10 @@ void SdlWindow::toggle_full_screen() {
             break;
         }
     }
+}
+
+void SdlWindow::set_icon(const WindowIcon& icon) {
+    set_window_icon(window_, icon);
 }
 
 bool SdlWindow::visible() const {

@@ -21,6 +21,7 @@
 namespace platform {
 
 class WindowPicture;
+struct WindowIcon;
 
 class SdlWindow {
   public:
@@ -30,6 +31,9 @@ class SdlWindow {
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // The icon the desktop shows for the window (window_identity.hpp).
+    void set_icon(const WindowIcon& icon);
 
     // One refresh of the display the window is on (60 Hz when it does not say).
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const;

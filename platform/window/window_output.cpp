@@ -25,7 +25,8 @@ void write_screenshot_file(const ScreenMemory& screen) {
 
 }  // namespace
 
-WindowOutput::WindowOutput(std::unique_ptr<SdlVideo> video) : video_(std::move(video)) {}
+WindowOutput::WindowOutput(std::unique_ptr<SdlVideo> video, WindowIcon icon)
+    : video_(std::move(video)), icon_(std::move(icon)) {}
 
 WindowOutput::~WindowOutput() = default;
 
@@ -37,7 +38,11 @@ bool WindowOutput::open(std::string& why_not) {
         }
     }
     window_ = SdlWindow::open(std::move(video_), why_not);
-    return window_ != nullptr;
+    if (window_ == nullptr) {
+        return false;
+    }
+    window_->set_icon(icon_);
+    return true;
 }
 
 std::chrono::nanoseconds WindowOutput::refresh_period() const {

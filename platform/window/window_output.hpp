@@ -11,6 +11,7 @@
 
 #include "platform/screen/display_output.hpp"
 #include "platform/window/sdl_video.hpp"
+#include "platform/window/window_identity.hpp"
 
 namespace platform {
 
@@ -19,8 +20,8 @@ class SdlWindow;
 class WindowOutput final : public DisplayOutput {
   public:
     // `video`: SDL's video as the check that chose the window left it; without
-    // it the window starts it when it opens.
-    explicit WindowOutput(std::unique_ptr<SdlVideo> video = nullptr);
+    // it the window starts it when it opens. `icon`: the window's icon.
+    explicit WindowOutput(std::unique_ptr<SdlVideo> video = nullptr, WindowIcon icon = {});
     ~WindowOutput() override;
     WindowOutput(const WindowOutput&) = delete;
     WindowOutput& operator=(const WindowOutput&) = delete;
@@ -33,6 +34,7 @@ class WindowOutput final : public DisplayOutput {
 
   private:
     std::unique_ptr<SdlVideo> video_;
+    WindowIcon icon_;
     std::unique_ptr<SdlWindow> window_;
 };
 

@@ -3,11 +3,15 @@
 // matrix (tests/reliability/stars_matrix_test.cpp).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "child_process.hpp"
 #include "star_field_caption.hpp"
+#include "stars/star_field_icon.hpp"
 #include "temp_directory.hpp"
 #include "window_damage.hpp"
 #include "window_manager.hpp"
@@ -21,6 +25,7 @@ using stars_test::XvfbServer;
 
 const std::string stars_program = STARS_PROGRAM;
 const std::string x_window_tool = X_WINDOW_TOOL;
+const std::string desktop_entry = DESKTOP_ENTRY;
 
 // Where the centre of screen pixel (column, row) lands in the window: the
 // 320 x 200 screen fills the largest centred 4:3 area, so a pixel is 1.2 times
@@ -476,6 +481,98 @@ TEST_F(StarsWindow, DrawsTheWayChosenAndTellsItOnlyWhenAsked) {
                 << "told more than once";
         }
     }
+}
+
+// The value of `key` in the desktop entry the package installs.
+std::string desktop_entry_value(const std::string& key) {
+    std::ifstream entry(desktop_entry);
+    std::string line;
+    while (std::getline(entry, line)) {
+        if (line.starts_with(key + "=")) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "";
+}
+
+// The numbers of a 32-bit CARDINAL property as xprop prints them with the
+// format "=$0+": "NAME=1, 2, 3".
+std::vector<std::uint32_t> cardinals(const std::string& printed) {
+    std::vector<std::uint32_t> numbers;
+    std::istringstream text(printed.substr(printed.find('=') + 1));
+    std::string number;
+    while (std::getline(text, number, ',')) {
+        numbers.push_back(static_cast<std::uint32_t>(std::stoul(number)));
+    }
+    return numbers;
+}
+
+// The window's icon is the star field's own, pixel for pixel as the package's
+// icon files are drawn, and its class is the desktop entry's StartupWMClass,
+// so that task bars and Alt-Tab find the entry and show the icon.
+TEST_F(StarsWindow, TheWindowHasTheStarFieldIconAndTheDesktopEntrysClass) {
+    if (!stars_test::on_path("xprop")) {
+        GTEST_SKIP() << "xprop is not installed (scripts/setup-debian installs x11-utils)";
+    }
+    auto stars = start_stars();
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
+
+    const std::string wm_class = desktop_entry_value("StartupWMClass");
+    ASSERT_EQ(wm_class, "org.example.kaldover.stars");
+    const std::optional<std::string> class_hint = stars_test::shell_output(
+        "xprop -id " + *window + " -notype WM_CLASS", server->environment(), 10s);
+    ASSERT_TRUE(class_hint.has_value());
+    EXPECT_EQ(*class_hint, "WM_CLASS = \"" + wm_class + "\", \"" + wm_class + "\"\n");
+
+    const std::optional<std::string> printed =
+        stars_test::shell_output("xprop -id " + *window +
+                                     " -notype -f _NET_WM_ICON 32c '=$0+' "
+                                     "_NET_WM_ICON",
+                                 server->environment(), 10s);
+    ASSERT_TRUE(printed.has_value());
+    ASSERT_NE(printed->find('='), std::string::npos) << "no icon: " << *printed;
+    const std::vector<std::uint32_t> icon = cardinals(*printed);
+    // Width, height, then one ARGB number per pixel, row by row.
+    constexpr std::size_t side = 64;
+    constexpr std::size_t pixels = side * side;
+    ASSERT_EQ(icon.size(), 2 + pixels);
+    EXPECT_EQ(icon[0], 64U);
+    EXPECT_EQ(icon[1], 64U);
+    const std::vector<std::uint8_t> drawn = stars::StarFieldIcon().rgba(64);
+    int differing = 0;
+    int lit = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* rgba = &drawn[i * 4];
+        const std::uint32_t argb = std::uint32_t{rgba[3]} << 24U | std::uint32_t{rgba[0]} << 16U |
+                                   std::uint32_t{rgba[1]} << 8U | rgba[2];
+        differing += icon[2 + i] != argb ? 1 : 0;
+        lit += rgba[0] > 128 && rgba[3] == 255 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "pixels unlike the drawn icon";
+    EXPECT_GT(lit, 20) << "the drawn icon shows no stars";
+    // The corners are outside the rounded square.
+    EXPECT_EQ(icon[2] >> 24U, 0U);
+    quit_by_q(*window);
+    EXPECT_EQ(stars->wait_exit(10s), 0);
+}
+
+// On a 3840 x 2160 screen the window opens at 1920 x 1440, six times the
+// picture's 320 x 240, and the picture fills it.
+TEST_F(StarsWindow, OnA4KScreenTheWindowOpensAt1920x1440) {
+    std::string why_not;
+    server = XvfbServer::start(why_not, "3840x2160x24");
+    ASSERT_NE(server, nullptr) << why_not;
+    auto stars = start_stars();
+    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
+    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+    const std::optional<Screenshot> shot = picture_with_caption(*window);
+    ASSERT_TRUE(shot.has_value()) << "the caption never showed";
+    EXPECT_EQ(stars_test::window_size(*server, *window), (stars_test::WindowSize{1920, 1440}));
+    EXPECT_GT(lit_stars(*shot), 5);
+    quit_by_q(*window);
+    EXPECT_EQ(stars->wait_exit(10s), 0);
 }
 
 }  // namespace
