@@ -95,10 +95,11 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
             tile.column = column;
             tile.row = row;
             tile.columns = std::min(tile_columns, layout.columns - column);
+            tile.rows = std::min(layout.band_rows, layout.rows - row);
             tile.first_x_px = column * layout.cell_width_px;
             tile.first_y_px = row * layout.cell_height_px;
             tile.width_px = tile.columns * layout.cell_width_px;
-            tile.height_px = layout.band_rows * layout.cell_height_px;
+            tile.height_px = tile.rows * layout.cell_height_px;
             tiles_.push_back(tile);
         }
     }
@@ -106,11 +107,8 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
 }
 
 PixelPicture::~PixelPicture() {
-    if (full_canvas_ != nullptr) {
-        chafa_canvas_unref(full_canvas_);
-    }
-    if (last_canvas_ != nullptr) {
-        chafa_canvas_unref(last_canvas_);
+    for (const SizedCanvas& sized : canvases_) {
+        chafa_canvas_unref(sized.canvas);
     }
     chafa_term_info_unref(term_info_);
 }
@@ -188,31 +186,33 @@ bool PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices
     return any_colour;
 }
 
-ChafaCanvas* PixelPicture::canvas_for(int columns) {
-    ChafaCanvas*& canvas = columns == tile_columns ? full_canvas_ : last_canvas_;
-    if (canvas == nullptr) {
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::sixel
-                                                       ? CHAFA_PIXEL_MODE_SIXELS
-                                                       : CHAFA_PIXEL_MODE_KITTY);
-        chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px,
-                                              layout_.cell_height_px);
-        chafa_canvas_config_set_geometry(config, columns, layout_.band_rows);
-        // Sixel in the 16 colours of a VT340's registers: a palette of its own
-        // for each image would cost most of a core to work out.
-        chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
-                                                        ? CHAFA_CANVAS_MODE_INDEXED_16
-                                                        : CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-        canvas = chafa_canvas_new(config);
-        chafa_canvas_config_unref(config);
+ChafaCanvas* PixelPicture::canvas_for(int columns, int rows) {
+    for (const SizedCanvas& sized : canvases_) {
+        if (sized.columns == columns && sized.rows == rows) {
+            return sized.canvas;
+        }
     }
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::sixel
+                                                   ? CHAFA_PIXEL_MODE_SIXELS
+                                                   : CHAFA_PIXEL_MODE_KITTY);
+    chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px, layout_.cell_height_px);
+    chafa_canvas_config_set_geometry(config, columns, rows);
+    // Sixel in the 16 colours of a VT340's registers: a palette of its own
+    // for each image would cost most of a core to work out.
+    chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
+                                                    ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                    : CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    canvases_.push_back({columns, rows, canvas});
     return canvas;
 }
 
 void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
-    ChafaCanvas* canvas = canvas_for(tile.columns);
+    ChafaCanvas* canvas = canvas_for(tile.columns, tile.rows);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                  tile.width_px, tile.height_px, tile.width_px * 4);
     GString* image = chafa_canvas_print(canvas, term_info_);

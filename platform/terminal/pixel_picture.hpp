@@ -1,6 +1,7 @@
 // The screen as pixel graphics, sixel or kitty images encoded by libchafa, at
 // the layout's whole multiple (layout.hpp). The picture is cut into tiles of
-// a band of cell rows each (as high as whole sixel bands), and only the tiles whose part of the
+// a band of cell rows each (as high as whole sixel bands, the last as high as
+// the rows left), and only the tiles whose part of the
 // screen changed are sent again; after the terminal was cleared, only those that are not black. A
 // kitty tile keeps its own image number, so that a tile sent again takes the place of its former
 // image instead of piling up in the terminal.
@@ -50,6 +51,7 @@ class PixelPicture {
         int column = 0;  // of the layout's cells, from 0
         int row = 0;
         int columns = 0;
+        int rows = 0;
         int first_x_px = 0;  // in the picture area, from its corner
         int first_y_px = 0;
         int width_px = 0;
@@ -68,7 +70,7 @@ class PixelPicture {
     // Paints the tile's pixels; false when all of them are black.
     bool paint(const Tile& tile, std::span<const std::uint8_t> indices);
     void encode(const Tile& tile, std::size_t number, std::string& out);
-    ChafaCanvas* canvas_for(int columns);
+    ChafaCanvas* canvas_for(int columns, int rows);
 
     PixelLayout layout_;
     PixelProtocol protocol_;
@@ -83,8 +85,14 @@ class PixelPicture {
     std::vector<int> source_x_;
     std::vector<int> source_y_;
     std::vector<std::uint8_t> previous_;  // the indices of the picture shown
-    ChafaCanvas* full_canvas_ = nullptr;  // for tiles of tile_columns cells
-    ChafaCanvas* last_canvas_ = nullptr;  // for the narrower tile at the right
+    // One for each size of tile: the full one, the narrower at the right, the
+    // shorter at the bottom and the corner.
+    struct SizedCanvas {
+        int columns = 0;
+        int rows = 0;
+        ChafaCanvas* canvas = nullptr;
+    };
+    std::vector<SizedCanvas> canvases_;
     ChafaTermInfo* term_info_ = nullptr;
 };
 
