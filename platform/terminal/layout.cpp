@@ -72,7 +72,14 @@ std::optional<PixelLayout> lay_out_pixels(const TerminalSize& told) {
     layout.left = (size.columns - layout.columns) / 2;
     layout.top = (size.rows - 1 - layout.rows) / 2;
     layout.offset_x_px = (layout.columns * layout.cell_width_px - layout.picture_width_px()) / 2;
-    layout.offset_y_px = (layout.rows * layout.cell_height_px - layout.picture_height_px()) / 2;
+    // A sixel image is cut to whole bands, the last one short of the rows
+    // left (pixel_picture.hpp); the picture (whole bands itself) stays above
+    // the cut.
+    const int last_image_px = ((layout.rows - 1) % band_rows + 1) * layout.cell_height_px;
+    const int drawn_height_px = layout.rows * layout.cell_height_px - last_image_px % sixel_band_px;
+    layout.offset_y_px =
+        std::min((layout.rows * layout.cell_height_px - layout.picture_height_px()) / 2,
+                 drawn_height_px - layout.picture_height_px());
     return layout;
 }
 

@@ -8,7 +8,8 @@
 // is drawn in bands of six pixel rows, so the picture is sent in images as
 // high as whole bands of whole cell rows (a cell row each when cells are 6, 12
 // or 18 pixels high, six rows of 13-pixel cells), and the last image is as
-// high as the rows left: its last band is cut short. The picture takes no more
+// high as the whole bands of the rows left; the picture, centred in its cells
+// as far as it can be, lies above that cut. The picture takes no more
 // rows than its pixels need, so that a terminal whose cell height shares no
 // factor with 6 (13, 17, 19 pixels) gets pixels whenever they fit. The last
 // row of the terminal is never drawn on: a picture that reaches the bottom
