@@ -15,7 +15,8 @@
 // row of the terminal is never drawn on: a picture that reaches the bottom
 // line would scroll the screen.
 //
-// In text cells, each cell holds 2 x 4 braille dots, and the picture takes as
+// In text cells, each cell holds 2 x 4 braille dots (or fewer, in the
+// characters of a console's font: cell_picture.hpp), and the picture takes as
 // many cells as keep 4:3 with the cell's own shape (1:2 when the terminal does
 // not tell its pixel size).
 //
@@ -63,14 +64,15 @@ struct PixelLayout {
 };
 
 struct CellLayout {
-    static constexpr int dots_per_column = 2;
-    static constexpr int dots_per_row = 4;
-
     // The cells of the picture, from 0.
     int left = 0;
     int top = 0;
     int columns = 1;
     int rows = 1;
+    // 2 x 4 braille dots; the characters of the cells may hold fewer
+    // (cell_picture.hpp).
+    int dots_per_column = 2;
+    int dots_per_row = 4;
 
     [[nodiscard]] int dots_wide() const { return columns * dots_per_column; }
     [[nodiscard]] int dots_high() const { return rows * dots_per_row; }

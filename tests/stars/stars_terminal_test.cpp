@@ -442,6 +442,36 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatLiesAboutItsSizeIsDrawnInBounded
     }
 }
 
+// A terminal that answers as the Linux console (a bare VT102, TERM=linux),
+// whose fonts have no braille: the stars are ASCII dots, the caption is text,
+// and not one character outside ASCII is sent.
+TEST_F(StarsOnATerminalOfTheTests, TheLinuxConsoleGetsAsciiThatItsFontsHave) {
+    test_support::PtySession stars(
+        stars_alone(), {.extra_environment = {"TERM=linux"}, .size = winsize{25, 80, 0, 0}});
+    answer(stars, "\x1B[?6c");
+    ASSERT_TRUE(stars.read_until(caption, 10s)) << "no caption as text";
+    stars.read_for(500ms);  // stars move meanwhile
+    stars.write("q");
+    ASSERT_EQ(stars.wait_exit(10s), std::optional<int>(0));
+    // The text between the escape sequences.
+    std::string text;
+    std::string_view bytes = stars.output();
+    while (!bytes.empty()) {
+        const std::optional<platform::EscapeToken> token = platform::next_escape_token(bytes);
+        const std::size_t length = token ? token->bytes.size() : bytes.size();
+        if (!token || token->kind == platform::EscapeTokenKind::plain) {
+            text.append(bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
+    }
+    EXPECT_TRUE(std::ranges::none_of(text, [](char c) { return (c & 0x80) != 0; }))
+        << "braille or other characters beyond ASCII";
+    EXPECT_GE(std::ranges::count_if(text, [](char c) { return c == '\'' || c == '.' || c == ':'; }),
+              10)
+        << "no stars drawn: " << text;
+    EXPECT_NE(text.find(caption), std::string::npos);
+}
+
 // Where `bytes` break the rule that every escape sequence is whole and none
 // lies inside another: the offset of the first sequence cut short or holding
 // another; npos when there is none.
