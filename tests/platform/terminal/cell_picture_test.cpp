@@ -98,7 +98,7 @@ TEST(CellPicture, TheLinuxConsoleGetsTwoDotsACellInAscii) {
     const std::string text =
         lines_of(picture.cells_of(screen_with("VOKATRUL!", {{300, 20}}), screen_width), layout);
     EXPECT_NE(text.find("VOKATRUL!"), std::string::npos) << text;
-    EXPECT_EQ(text.find("\xE2"), std::string::npos) << "braille or other non-ASCII: " << text;
+    EXPECT_EQ(text.find('\xE2'), std::string::npos) << "braille or other non-ASCII: " << text;
     EXPECT_EQ(
         std::count(text.begin(), text.end(), '\'') + std::count(text.begin(), text.end(), '.'), 1)
         << "the one star, as one dot: " << text;
@@ -107,18 +107,18 @@ TEST(CellPicture, TheLinuxConsoleGetsTwoDotsACellInAscii) {
 TEST(CellPicture, AsciiOnlyOnTheLinuxConsole) {
     struct Case {
         const char* name;
-        bool answers_as_linux_console;
         const char* term;
+        bool answers_as_linux_console;
         platform::CellCharacters want;
     };
     const Case cases[] = {
-        {"TERM=linux", false, "linux", platform::CellCharacters::ascii},
-        {"TERM=linux-16color", false, "linux-16color", platform::CellCharacters::ascii},
-        {"the console's Device Attributes under another TERM", true, "xterm",
+        {"TERM=linux", "linux", false, platform::CellCharacters::ascii},
+        {"TERM=linux-16color", "linux-16color", false, platform::CellCharacters::ascii},
+        {"the console's Device Attributes under another TERM", "xterm", true,
          platform::CellCharacters::ascii},
-        {"xterm", false, "xterm-256color", platform::CellCharacters::braille},
-        {"no TERM", false, "", platform::CellCharacters::braille},
-        {"a name that only begins so", false, "linuxish", platform::CellCharacters::braille},
+        {"xterm", "xterm-256color", false, platform::CellCharacters::braille},
+        {"no TERM", "", false, platform::CellCharacters::braille},
+        {"a name that only begins so", "linuxish", false, platform::CellCharacters::braille},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::cell_characters_for(c.answers_as_linux_console, c.term), c.want)
