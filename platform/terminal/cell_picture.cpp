@@ -20,17 +20,38 @@ constexpr int glyph_px = 8;
 constexpr int px_per_dot = 2;
 constexpr int patterns = 256;
 
-// Dot (column, row) of a cell for each bit of its pattern.
+// Dot (column, row) of a braille cell for each bit of its pattern; a cell of
+// ASCII has the first two, the left column's upper dots.
 constexpr std::array<int, 8> dot_column{0, 0, 0, 0, 1, 1, 1, 1};
 constexpr std::array<int, 8> dot_row{0, 1, 2, 3, 0, 1, 2, 3};
+constexpr int braille_dots_per_column = 2;
+constexpr int braille_dots_per_row = 4;
+constexpr int ascii_dots_per_row = 2;
 
 }  // namespace
 
-const CellPicture::Patterns& CellPicture::characters_of_patterns() {
+CellCharacters cell_characters_for(bool answers_as_linux_console, std::string_view term) {
+    const bool linux_term = term == "linux" || term.starts_with("linux-");
+    return answers_as_linux_console || linux_term ? CellCharacters::ascii : CellCharacters::braille;
+}
+
+const CellPicture::Patterns& CellPicture::ascii_of_patterns() {
+    static const Patterns table = [] {
+        Patterns characters{};
+        characters.fill(U' ');
+        characters[1] = U'\'';
+        characters[2] = U'.';
+        characters[3] = U':';
+        return characters;
+    }();
+    return table;
+}
+
+const CellPicture::Patterns& CellPicture::braille_of_patterns() {
     static const Patterns table = [] {
         // All patterns side by side in one row of cells, white dots on black.
-        constexpr int width_px = patterns * CellLayout::dots_per_column * px_per_dot;
-        constexpr int height_px = CellLayout::dots_per_row * px_per_dot;
+        constexpr int width_px = patterns * braille_dots_per_column * px_per_dot;
+        constexpr int height_px = braille_dots_per_row * px_per_dot;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_px) * height_px * 4, 0);
         for (std::size_t i = 3; i < rgba.size(); i += 4) {
             rgba[i] = 0xFF;
@@ -40,8 +61,7 @@ const CellPicture::Patterns& CellPicture::characters_of_patterns() {
                 if ((pattern & (1 << bit)) == 0) {
                     continue;
                 }
-                const int left =
-                    (pattern * CellLayout::dots_per_column + dot_column[bit]) * px_per_dot;
+                const int left = (pattern * braille_dots_per_column + dot_column[bit]) * px_per_dot;
                 const int top = dot_row[bit] * px_per_dot;
                 for (int y = top; y < top + px_per_dot; ++y) {
                     for (int x = left; x < left + px_per_dot; ++x) {
@@ -78,8 +98,14 @@ const CellPicture::Patterns& CellPicture::characters_of_patterns() {
     return table;
 }
 
-CellPicture::CellPicture(const CellLayout& layout) : layout_(layout) {
-    (void)characters_of_patterns();
+CellPicture::CellPicture(const CellLayout& layout, CellCharacters characters) : layout_(layout) {
+    if (characters == CellCharacters::ascii) {
+        layout_.dots_per_column = 1;
+        layout_.dots_per_row = ascii_dots_per_row;
+        characters_ = &ascii_of_patterns();
+    } else {
+        characters_ = &braille_of_patterns();
+    }
 }
 
 std::vector<char32_t> CellPicture::cells_of(std::span<const std::uint8_t> indices, int width_px) {
@@ -103,14 +129,16 @@ std::vector<char32_t> CellPicture::cells_of(std::span<const std::uint8_t> indice
         }
     }
     const LitGrid dots = pool_dots(lit, width_px, height_px, dots_wide, dots_high);
-    const Patterns& characters = characters_of_patterns();
+    const Patterns& characters = *characters_;
+    const std::size_t dots_per_cell =
+        static_cast<std::size_t>(layout_.dots_per_column) * layout_.dots_per_row;
     std::vector<char32_t> cells(static_cast<std::size_t>(layout_.columns) * layout_.rows);
     for (int row = 0; row < layout_.rows; ++row) {
         for (int column = 0; column < layout_.columns; ++column) {
             unsigned pattern = 0;
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                const int x = column * CellLayout::dots_per_column + dot_column[bit];
-                const int y = row * CellLayout::dots_per_row + dot_row[bit];
+            for (std::size_t bit = 0; bit < dots_per_cell; ++bit) {
+                const int x = column * layout_.dots_per_column + dot_column[bit];
+                const int y = row * layout_.dots_per_row + dot_row[bit];
                 pattern |= dots[static_cast<std::size_t>(y) * dots_wide + x] != 0 ? 1U << bit : 0U;
             }
             cells[static_cast<std::size_t>(row) * layout_.columns + column] = characters[pattern];
@@ -123,11 +151,11 @@ std::vector<char32_t> CellPicture::cells_of(std::span<const std::uint8_t> indice
         // text has fewer cells than the run has characters).
         const int first_px = run.column * glyph_px;
         const int past_px = (run.column + static_cast<int>(run.text.size())) * glyph_px;
-        const int first = first_px * dots_wide / width_px / CellLayout::dots_per_column;
+        const int first = first_px * dots_wide / width_px / layout_.dots_per_column;
         const int past = std::max(
-            first + 1, ((past_px - 1) * dots_wide / width_px) / CellLayout::dots_per_column + 1);
+            first + 1, ((past_px - 1) * dots_wide / width_px) / layout_.dots_per_column + 1);
         const int row =
-            (run.row * glyph_px + glyph_px / 2) * dots_high / height_px / CellLayout::dots_per_row;
+            (run.row * glyph_px + glyph_px / 2) * dots_high / height_px / layout_.dots_per_row;
         const int count = std::min<int>(static_cast<int>(run.text.size()), past - first);
         for (int i = 0; i < count && first + i < layout_.columns; ++i) {
             cells[static_cast<std::size_t>(row) * layout_.columns + first + i] =

@@ -58,27 +58,28 @@ std::optional<PixelLayout> lay_out_pixels(const TerminalSize& told) {
     const int usable_width_px = size.columns * layout.cell_width_px;
     const int usable_height_px = (size.rows - 1) * layout.cell_height_px;
     // The rows of cells of an image come in groups as high as a whole number of
-    // sixel bands.
+    // sixel bands; the last image of the picture may be shorter.
     const int band_rows = sixel_band_px / std::gcd(sixel_band_px, layout.cell_height_px);
     layout.scale = std::min(
         {usable_width_px / unit_width_px, usable_height_px / unit_height_px, max_pixel_scale});
-    for (; layout.scale >= 1; --layout.scale) {
-        layout.columns = cells_for(layout.picture_width_px(), layout.cell_width_px);
-        layout.rows =
-            cells_for(cells_for(layout.picture_height_px(), layout.cell_height_px), band_rows) *
-            band_rows;
-        if (layout.rows <= size.rows - 1) {
-            break;
-        }
-    }
     if (layout.scale < 1) {
         return std::nullopt;
     }
+    // A picture within the usable pixels is within the usable rows.
+    layout.columns = cells_for(layout.picture_width_px(), layout.cell_width_px);
+    layout.rows = cells_for(layout.picture_height_px(), layout.cell_height_px);
     layout.band_rows = band_rows;
     layout.left = (size.columns - layout.columns) / 2;
     layout.top = (size.rows - 1 - layout.rows) / 2;
     layout.offset_x_px = (layout.columns * layout.cell_width_px - layout.picture_width_px()) / 2;
-    layout.offset_y_px = (layout.rows * layout.cell_height_px - layout.picture_height_px()) / 2;
+    // A sixel image is cut to whole bands, the last one short of the rows
+    // left (pixel_picture.hpp); the picture (whole bands itself) stays above
+    // the cut.
+    const int last_image_px = ((layout.rows - 1) % band_rows + 1) * layout.cell_height_px;
+    const int drawn_height_px = layout.rows * layout.cell_height_px - last_image_px % sixel_band_px;
+    layout.offset_y_px =
+        std::min((layout.rows * layout.cell_height_px - layout.picture_height_px()) / 2,
+                 drawn_height_px - layout.picture_height_px());
     return layout;
 }
 

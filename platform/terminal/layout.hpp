@@ -5,13 +5,18 @@
 // columns of the screen are repeated a whole number of times and its rows
 // 1.2 times as often. Pictures start at a cell's corner, so the picture is
 // centred to the cell and its cells are centred in the terminal. A sixel image
-// is drawn in bands of six pixel rows, so its cells are a whole number of
-// them high (a band row per cell when cells are 6, 12 or 18 pixels high, six
-// rows of 13-pixel cells). The last row
-// of the terminal is never drawn on: a picture that reaches the bottom line
-// would scroll the screen.
+// is drawn in bands of six pixel rows, so the picture is sent in images as
+// high as whole bands of whole cell rows (a cell row each when cells are 6, 12
+// or 18 pixels high, six rows of 13-pixel cells), and the last image is as
+// high as the whole bands of the rows left; the picture, centred in its cells
+// as far as it can be, lies above that cut. The picture takes no more
+// rows than its pixels need, so that a terminal whose cell height shares no
+// factor with 6 (13, 17, 19 pixels) gets pixels whenever they fit. The last
+// row of the terminal is never drawn on: a picture that reaches the bottom
+// line would scroll the screen.
 //
-// In text cells, each cell holds 2 x 4 braille dots, and the picture takes as
+// In text cells, each cell holds 2 x 4 braille dots (or fewer, in the
+// characters of a console's font: cell_picture.hpp), and the picture takes as
 // many cells as keep 4:3 with the cell's own shape (1:2 when the terminal does
 // not tell its pixel size).
 //
@@ -50,7 +55,8 @@ struct PixelLayout {
     int offset_x_px = 0;
     int offset_y_px = 0;
     // Images are this many rows of cells high: the fewest whose pixels are a
-    // whole number of six-pixel sixel bands. `rows` is a multiple of it.
+    // whole number of six-pixel sixel bands; the last one is as high as the
+    // rows left.
     int band_rows = 1;
 
     [[nodiscard]] int picture_width_px() const { return 320 * scale; }
@@ -58,14 +64,15 @@ struct PixelLayout {
 };
 
 struct CellLayout {
-    static constexpr int dots_per_column = 2;
-    static constexpr int dots_per_row = 4;
-
     // The cells of the picture, from 0.
     int left = 0;
     int top = 0;
     int columns = 1;
     int rows = 1;
+    // 2 x 4 braille dots; the characters of the cells may hold fewer
+    // (cell_picture.hpp).
+    int dots_per_column = 2;
+    int dots_per_row = 4;
 
     [[nodiscard]] int dots_wide() const { return columns * dots_per_column; }
     [[nodiscard]] int dots_high() const { return rows * dots_per_row; }

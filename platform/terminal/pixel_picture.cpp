@@ -13,7 +13,12 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t opaque_black = 0xFF000000U;  // RGBA bytes read as a little-endian word
+// The margin around the picture inside its cells: a sixel image drawn with a
+// transparent background (P2=1) and a kitty image leave the cells' own
+// background there.
+constexpr std::uint32_t transparent = 0;
+// A sixel image is as high as whole bands of six pixel rows.
+constexpr int sixel_band_px = 6;
 
 std::uint32_t rgba_word(PaletteEntry entry) {
     const std::uint32_t argb = argb_of(entry);
@@ -95,10 +100,14 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
             tile.column = column;
             tile.row = row;
             tile.columns = std::min(tile_columns, layout.columns - column);
+            tile.rows = std::min(layout.band_rows, layout.rows - row);
             tile.first_x_px = column * layout.cell_width_px;
             tile.first_y_px = row * layout.cell_height_px;
             tile.width_px = tile.columns * layout.cell_width_px;
-            tile.height_px = layout.band_rows * layout.cell_height_px;
+            tile.height_px = tile.rows * layout.cell_height_px;
+            if (protocol == PixelProtocol::sixel) {
+                tile.height_px -= tile.height_px % sixel_band_px;  // what the layout keeps free
+            }
             tiles_.push_back(tile);
         }
     }
@@ -106,11 +115,8 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
 }
 
 PixelPicture::~PixelPicture() {
-    if (full_canvas_ != nullptr) {
-        chafa_canvas_unref(full_canvas_);
-    }
-    if (last_canvas_ != nullptr) {
-        chafa_canvas_unref(last_canvas_);
+    for (const SizedCanvas& sized : canvases_) {
+        chafa_canvas_unref(sized.canvas);
     }
     chafa_term_info_unref(term_info_);
 }
@@ -168,8 +174,7 @@ bool PixelPicture::source_changed(const Tile& tile, std::span<const std::uint8_t
     return false;
 }
 
-bool PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices) {
-    bool any_colour = false;
+void PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices) {
     const auto width = static_cast<std::size_t>(mapped_width_px_);
     for (int y = tile.first_y_px; y < tile.first_y_px + tile.height_px; ++y) {
         const int sy = source_y_[static_cast<std::size_t>(y)];
@@ -177,42 +182,51 @@ bool PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices
             &rgba_[static_cast<std::size_t>(y - tile.first_y_px) * tile.width_px * 4]);
         for (int x = tile.first_x_px; x < tile.first_x_px + tile.width_px; ++x, ++out) {
             const int sx = source_x_[static_cast<std::size_t>(x)];
-            std::uint32_t colour = opaque_black;
+            std::uint32_t colour = transparent;
             if (sx >= 0 && sy >= 0) {
                 colour = colours_[indices[static_cast<std::size_t>(sy) * width + sx]];
             }
-            any_colour = any_colour || colour != opaque_black;
             std::memcpy(out, &colour, sizeof colour);
         }
     }
-    return any_colour;
 }
 
-ChafaCanvas* PixelPicture::canvas_for(int columns) {
-    ChafaCanvas*& canvas = columns == tile_columns ? full_canvas_ : last_canvas_;
-    if (canvas == nullptr) {
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::sixel
-                                                       ? CHAFA_PIXEL_MODE_SIXELS
-                                                       : CHAFA_PIXEL_MODE_KITTY);
+ChafaCanvas* PixelPicture::canvas_for(const Tile& tile) {
+    for (const SizedCanvas& sized : canvases_) {
+        if (sized.columns == tile.columns && sized.height_px == tile.height_px) {
+            return sized.canvas;
+        }
+    }
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::sixel
+                                                   ? CHAFA_PIXEL_MODE_SIXELS
+                                                   : CHAFA_PIXEL_MODE_KITTY);
+    // libchafa scales the pixels to the canvas, and a sixel canvas to whole
+    // bands: a sixel tile is one row of cells as high as the tile, so that its
+    // pixels are drawn one for one however high the cells.
+    if (protocol_ == PixelProtocol::sixel) {
+        chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px, tile.height_px);
+        chafa_canvas_config_set_geometry(config, tile.columns, 1);
+    } else {
         chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px,
                                               layout_.cell_height_px);
-        chafa_canvas_config_set_geometry(config, columns, layout_.band_rows);
-        // Sixel in the 16 colours of a VT340's registers: a palette of its own
-        // for each image would cost most of a core to work out.
-        chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
-                                                        ? CHAFA_CANVAS_MODE_INDEXED_16
-                                                        : CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-        canvas = chafa_canvas_new(config);
-        chafa_canvas_config_unref(config);
+        chafa_canvas_config_set_geometry(config, tile.columns, tile.rows);
     }
+    // Sixel in the 16 colours of a VT340's registers: a palette of its own
+    // for each image would cost most of a core to work out.
+    chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
+                                                    ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                    : CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    canvases_.push_back({tile.columns, tile.height_px, canvas});
     return canvas;
 }
 
 void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
-    ChafaCanvas* canvas = canvas_for(tile.columns);
+    ChafaCanvas* canvas = canvas_for(tile);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                  tile.width_px, tile.height_px, tile.width_px * 4);
     GString* image = chafa_canvas_print(canvas, term_info_);
@@ -244,9 +258,10 @@ void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width
         if (!everything && !source_changed(tile, indices)) {
             continue;
         }
-        const bool coloured = paint(tile, indices);
-        // The cleared terminal already shows a black tile.
-        if (coloured || !cleared) {
+        // The cleared terminal shows its cells' black, which need not be the
+        // picture's (konsole's is #232627): every tile of the picture is sent.
+        if (!cleared || tile.source_first_x >= 0) {
+            paint(tile, indices);
             bytes.clear();
             encode(tile, i, bytes);
             if (!send(bytes)) {

@@ -1,9 +1,15 @@
 // The screen as pixel graphics, sixel or kitty images encoded by libchafa, at
 // the layout's whole multiple (layout.hpp). The picture is cut into tiles of
-// a band of cell rows each (as high as whole sixel bands), and only the tiles whose part of the
-// screen changed are sent again; after the terminal was cleared, only those that are not black. A
-// kitty tile keeps its own image number, so that a tile sent again takes the place of its former
-// image instead of piling up in the terminal.
+// a band of cell rows each (as high as whole sixel bands; the last as high as
+// the rows left, a sixel one cut to whole bands), and only the tiles whose
+// part of the screen changed are sent again. After the terminal was cleared
+// every tile is sent: its cells' black need not be the picture's.
+//
+// The box the terminal shows is the 4:3 picture and nothing more: the margin
+// between the picture and its cells' edges is transparent (sixel's P2=1
+// background, kitty's alpha), so it keeps the cells' own background. A kitty
+// tile keeps its own image number, so that a tile sent again takes the place
+// of its former image instead of piling up in the terminal.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +45,7 @@ class PixelPicture {
     // palette indices, handed to `send` tile by tile (its cursor move and its
     // image), so that a refresh holds one tile's bytes however large the
     // picture; a `send` that answers false ends the refresh. `cleared`: the
-    // terminal shows nothing but black.
+    // terminal shows nothing but its cells' background.
     void send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
                       const std::function<bool(std::string_view)>& send);
     // The same bytes, all in one string.
@@ -50,6 +56,7 @@ class PixelPicture {
         int column = 0;  // of the layout's cells, from 0
         int row = 0;
         int columns = 0;
+        int rows = 0;
         int first_x_px = 0;  // in the picture area, from its corner
         int first_y_px = 0;
         int width_px = 0;
@@ -65,10 +72,10 @@ class PixelPicture {
     void map_source(int width_px);
     [[nodiscard]] bool source_changed(const Tile& tile,
                                       std::span<const std::uint8_t> indices) const;
-    // Paints the tile's pixels; false when all of them are black.
-    bool paint(const Tile& tile, std::span<const std::uint8_t> indices);
+    // Paints the tile's pixels.
+    void paint(const Tile& tile, std::span<const std::uint8_t> indices);
     void encode(const Tile& tile, std::size_t number, std::string& out);
-    ChafaCanvas* canvas_for(int columns);
+    ChafaCanvas* canvas_for(const Tile& tile);
 
     PixelLayout layout_;
     PixelProtocol protocol_;
@@ -83,8 +90,14 @@ class PixelPicture {
     std::vector<int> source_x_;
     std::vector<int> source_y_;
     std::vector<std::uint8_t> previous_;  // the indices of the picture shown
-    ChafaCanvas* full_canvas_ = nullptr;  // for tiles of tile_columns cells
-    ChafaCanvas* last_canvas_ = nullptr;  // for the narrower tile at the right
+    // One for each size of tile: the full one, the narrower at the right, the
+    // shorter at the bottom and the corner.
+    struct SizedCanvas {
+        int columns = 0;
+        int height_px = 0;
+        ChafaCanvas* canvas = nullptr;
+    };
+    std::vector<SizedCanvas> canvases_;
     ChafaTermInfo* term_info_ = nullptr;
 };
 

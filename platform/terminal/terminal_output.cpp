@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "platform/terminal/cell_output.hpp"
@@ -73,7 +74,10 @@ void TerminalOutput::lay_out() {
         }
         pixels_ = std::make_unique<PixelPicture>(*pixel_layout, protocol);
     } else {
-        cells_ = std::make_unique<CellPicture>(lay_out_cells(size));
+        const char* term = std::getenv("TERM");
+        cells_ = std::make_unique<CellPicture>(
+            lay_out_cells(size),
+            cell_characters_for(replies.linux_console, term == nullptr ? "" : term));
         const CellLayout& layout = cells_->layout();
         shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     }

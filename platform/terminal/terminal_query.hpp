@@ -44,6 +44,8 @@ struct TerminalReplies {
     bool answered = false;  // the Device Attributes came
     bool sixel = false;
     bool kitty = false;
+    // The Device Attributes of the Linux console: a bare VT102 (ESC [ ? 6 c).
+    bool linux_console = false;
     int width_px = 0;
     int height_px = 0;
     std::optional<bool> cursor_shown;

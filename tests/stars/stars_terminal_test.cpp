@@ -1,11 +1,14 @@
 // The real `stars` drawing in a terminal: in a tmux pane (text cells, the
+// The real `stars` drawing in a terminal: in a tmux pane (text cells, the
 // keys, job control, the pane's title), in an xterm started as a VT340 under
-// Xvfb (sixel images), in GNU screen inside an xterm (no erase in the
-// background colour, no alternate screen), on a bare pseudo-terminal (the
-// signals that give the terminal back, also when it stops reading), and on a
-// terminal that the test plays (one that lies about its size, cannot be read,
-// is non-blocking, runs out of memory, or knows none of the queries). With
-// neither display the run is error 5, a row of the fault matrix.
+// Xvfb (sixel images, at its default 80 x 24 too, and on a background that is
+// not pure black), in GNU screen inside an xterm (no erase in the background
+// colour, no alternate screen), on a bare pseudo-terminal (the signals that
+// give the terminal back, also when it stops reading), and on a terminal that
+// the test plays (one that lies about its size, cannot be read, is
+// non-blocking, runs out of memory, knows none of the queries, or is the Linux
+// console). With neither display the run is error 5, a row of the fault
+// matrix.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -502,6 +505,36 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatLiesAboutItsSizeIsDrawnInBounded
     }
 }
 
+// A terminal that answers as the Linux console (a bare VT102, TERM=linux),
+// whose fonts have no braille: the stars are ASCII dots, the caption is text,
+// and not one character outside ASCII is sent.
+TEST_F(StarsOnATerminalOfTheTests, TheLinuxConsoleGetsAsciiThatItsFontsHave) {
+    test_support::PtySession stars(
+        stars_alone(), {.extra_environment = {"TERM=linux"}, .size = winsize{25, 80, 0, 0}});
+    answer(stars, "\x1B[?6c");
+    ASSERT_TRUE(stars.read_until(caption, 10s)) << "no caption as text";
+    stars.read_for(500ms);  // stars move meanwhile
+    stars.write("q");
+    ASSERT_EQ(stars.wait_exit(10s), std::optional<int>(0));
+    // The text between the escape sequences.
+    std::string text;
+    std::string_view bytes = stars.output();
+    while (!bytes.empty()) {
+        const std::optional<platform::EscapeToken> token = platform::next_escape_token(bytes);
+        const std::size_t length = token ? token->bytes.size() : bytes.size();
+        if (!token || token->kind == platform::EscapeTokenKind::plain) {
+            text.append(bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
+    }
+    EXPECT_TRUE(std::ranges::none_of(text, [](char c) { return (c & 0x80) != 0; }))
+        << "braille or other characters beyond ASCII";
+    EXPECT_GE(std::ranges::count_if(text, [](char c) { return c == '\'' || c == '.' || c == ':'; }),
+              10)
+        << "no stars drawn: " << text;
+    EXPECT_NE(text.find(caption), std::string::npos);
+}
+
 // Where `bytes` break the rule that every escape sequence is whole and none
 // lies inside another: the offset of the first sequence cut short or holding
 // another; npos when there is none.
@@ -657,43 +690,65 @@ class StarsInXterm : public ::testing::Test {
 
 // Where the centre of screen pixel (column, row) lands in the xterm window.
 struct ScreenInXterm {
-    ScreenInXterm(const platform::PixelLayout& l, int border_px) : layout(l), border(border_px) {}
+    ScreenInXterm(const platform::PixelLayout& l, int text_area_px)
+        : layout(l), border(text_area_px) {}
     [[nodiscard]] int x(int column) const {
         return border + layout.left * layout.cell_width_px + layout.offset_x_px +
                column * layout.scale + layout.scale / 2;
     }
+    // The middle of the picture rows that show screen row `row`: those from
+    // the first whose row, scaled down, is `row` (1.2 rows for each at a
+    // scale of 1: one row or two).
     [[nodiscard]] int y(int row) const {
+        const auto first = [this](int r) { return (r * layout.picture_height_px() + 199) / 200; };
         return border + layout.top * layout.cell_height_px + layout.offset_y_px +
-               (2 * row + 1) * layout.picture_height_px() / 400;
+               (first(row) + first(row + 1) - 1) / 2;
     }
     platform::PixelLayout layout;
-    int border;
+    int border;  // where the text area begins, across and down
 };
 
-TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
-    const std::string status_file = directory_ / "status";
+// An xterm of `columns` x `rows` cells (and `options`) running `stars` in
+// its terminal display; the window, once it shows the caption in pixels where
+// the pixel layout puts it.
+struct XtermShowingStars {
+    std::unique_ptr<test_support::PtySession> xterm;
+    std::string window;
+    stars_test::Screenshot shot;
+    std::optional<ScreenInXterm> at;
+};
+
+XtermShowingStars start_xterm(const stars_test::XvfbServer& server, int columns, int rows,
+                              int border_px, const std::vector<std::string>& options,
+                              const std::string& status_file) {
     std::vector<std::string> argv = {"/usr/bin/env"};
-    for (const std::string& entry : server_->environment()) {
+    for (const std::string& entry : server.environment()) {
         argv.push_back(entry);
     }
+    argv.insert(argv.end(), {"xterm", "-ti", "vt340", "-geometry",
+                             std::to_string(columns) + "x" + std::to_string(rows), "-b",
+                             std::to_string(border_px), "-xrm", "XTerm*allowSendEvents: true"});
+    argv.insert(argv.end(), options.begin(), options.end());
     // The window is forced away: the terminal draws although X is there.
-    argv.insert(
-        argv.end(),
-        {"xterm", "-ti", "vt340", "-geometry", std::to_string(columns) + "x" + std::to_string(rows),
-         "-b", std::to_string(border_px), "-xrm", "XTerm*allowSendEvents: true", "-e", "/bin/sh",
-         "-c", "STARS_DISPLAY=terminal \"$0\"; echo $? > \"$1\"", stars_program, status_file});
-    test_support::PtySession xterm(argv);
-    const std::optional<std::string> window = stars_test::find_window(*server_, xterm.pid(), 15s);
-    ASSERT_TRUE(window.has_value()) << "no xterm window";
-
-    std::optional<stars_test::Screenshot> shot;
-    std::optional<ScreenInXterm> at;
+    argv.insert(argv.end(),
+                {"-e", "/bin/sh", "-c", "STARS_DISPLAY=terminal \"$0\"; echo $? > \"$1\"",
+                 stars_program, status_file});
+    XtermShowingStars run;
+    run.xterm = std::make_unique<test_support::PtySession>(argv);
+    const std::optional<std::string> window =
+        stars_test::find_window(server, run.xterm->pid(), 15s);
+    if (!window) {
+        ADD_FAILURE() << "no xterm window";
+        return run;
+    }
+    run.window = *window;
     const bool caption_shown = eventually(
         [&] {
-            shot = stars_test::take_screenshot(*server_, *window);
+            const auto shot = stars_test::take_screenshot(server, run.window);
             if (!shot) {
                 return false;
             }
+            run.shot = *shot;
             const int cell_width = (shot->width - 2 * border_px) / columns;
             const int cell_height = (shot->height - 2 * border_px) / rows;
             const auto layout =
@@ -701,27 +756,40 @@ TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
             if (!layout) {
                 return false;
             }
-            at.emplace(*layout, border_px);
-            return stars_test::shows_caption(*shot, *at);
+            // The text area lies centred in the window, inside xterm's inner
+            // border and the window's own frame.
+            run.at.emplace(*layout, (shot->width - cell_width * columns) / 2);
+            return stars_test::shows_caption(*shot, *run.at);
         },
         15s);
-    ASSERT_TRUE(caption_shown) << "the sixel caption never showed";
-    EXPECT_GE(at->layout.scale, 2) << "the picture is not enlarged";
+    if (!caption_shown) {
+        ADD_FAILURE() << "the sixel caption never showed";
+        run.at.reset();
+    }
     if (const char* keep = std::getenv("STARS_SCREENSHOT_PNG")) {
         (void)stars_test::shell_output(
-            "xwd -silent -id " + *window + " | convert xwd:- png:" + keep, server_->environment(),
-            10s);
+            "xwd -silent -id " + run.window + " | convert xwd:- png:" + keep + "-" +
+                std::to_string(columns) + "x" + std::to_string(rows) + ".png",
+            server.environment(), 10s);
     }
-    const std::vector<std::uint8_t> first = shot->rgb;
+    return run;
+}
+
+TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
+    const std::string status_file = directory_ / "status";
+    const XtermShowingStars run = start_xterm(*server_, columns, rows, border_px, {}, status_file);
+    ASSERT_TRUE(run.at.has_value());
+    EXPECT_GE(run.at->layout.scale, 2) << "the picture is not enlarged";
+    const std::vector<std::uint8_t> first = run.shot.rgb;
     EXPECT_TRUE(eventually(
         [&] {
-            const auto later = stars_test::take_screenshot(*server_, *window);
+            const auto later = stars_test::take_screenshot(*server_, run.window);
             return later && later->rgb != first;
         },
         3s))
         << "the stars stand still";
 
-    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + *window + " q",
+    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
                                          server_->environment(), 10s));
     ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }))
         << "still running after q";
@@ -851,6 +919,92 @@ TEST_F(StarsInXterm, UnderGnuScreenThePictureIsBlackAndQLeavesTheCursorAtTheTopL
         8s);
     keep("screen-after-q");
     EXPECT_TRUE(clean) << "after q the window is not clean with the cursor at the top left";
-}
+
+    // A VT340 xterm at its own default size: 80 x 24 cells of 6 x 13 pixels, 23
+    // rows free, of which the 240 pixel rows of the picture take 19. A cell height
+    // that shares no factor with the six-pixel sixel band still gets pixels.
+    TEST_F(StarsInXterm, TheDefaultEightyByTwentyFourGetsSixel) {
+        const std::string status_file = directory_ / "status";
+        const XtermShowingStars run = start_xterm(*server_, 80, 24, border_px, {}, status_file);
+        ASSERT_TRUE(run.at.has_value()) << "no picture in pixels (braille instead?)";
+        EXPECT_EQ(run.at->layout.cell_height_px, 13);
+        EXPECT_EQ(run.at->layout.scale, 1);
+        const std::vector<std::uint8_t> first = run.shot.rgb;
+        EXPECT_TRUE(eventually(
+            [&] {
+                const auto later = stars_test::take_screenshot(*server_, run.window);
+                return later && later->rgb != first;
+            },
+            3s))
+            << "the stars stand still";
+        ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
+                                             server_->environment(), 10s));
+        ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
+        EXPECT_EQ(read_file(status_file), "0\n");
+    }
+
+    // A terminal whose black is not pure black, as konsole's #232627: the pure
+    // black that the picture's images paint is exactly the 4:3 picture, with the
+    // terminal's own black all around it.
+    TEST_F(StarsInXterm, OnAGreyBackgroundThePicturesBoxIsThePictureAlone) {
+        const std::string status_file = directory_ / "status";
+        const XtermShowingStars run =
+            start_xterm(*server_, columns, rows, border_px,
+                        {"-bg", "#232627", "-xrm", "XTerm*color0: #232627"}, status_file);
+        ASSERT_TRUE(run.at.has_value());
+        const ScreenInXterm& at = *run.at;
+        const int left =
+            at.border + at.layout.left * at.layout.cell_width_px + at.layout.offset_x_px;
+        const int top =
+            at.border + at.layout.top * at.layout.cell_height_px + at.layout.offset_y_px;
+        // The text area: the window's frame and xterm's inner border are not the
+        // terminal's cells.
+        const int area_right = at.border + columns * at.layout.cell_width_px;
+        const int area_bottom = at.border + rows * at.layout.cell_height_px;
+        // Every tile is sent at once after the screen is cleared; give the
+        // terminal a moment to draw them all.
+        std::optional<stars_test::Screenshot> shot;
+        int box_left = 0;
+        int box_top = 0;
+        int box_right = 0;
+        int box_bottom = 0;
+        const bool whole = eventually(
+            [&] {
+                shot = stars_test::take_screenshot(*server_, run.window);
+                if (!shot) {
+                    return false;
+                }
+                box_left = shot->width;
+                box_top = shot->height;
+                box_right = box_bottom = -1;
+                for (int y = at.border; y < area_bottom; ++y) {
+                    for (int x = at.border; x < area_right; ++x) {
+                        const std::size_t i = (static_cast<std::size_t>(y) * shot->width + x) * 3;
+                        if (shot->rgb[i] == 0 && shot->rgb[i + 1] == 0 && shot->rgb[i + 2] == 0) {
+                            box_left = std::min(box_left, x);
+                            box_top = std::min(box_top, y);
+                            box_right = std::max(box_right, x + 1);
+                            box_bottom = std::max(box_bottom, y + 1);
+                        }
+                    }
+                }
+                return box_left == left && box_top == top;
+            },
+            5s);
+        EXPECT_TRUE(whole) << "pure black from " << box_left << ", " << box_top
+                           << ", the picture from " << left << ", " << top;
+        EXPECT_EQ(box_right, left + at.layout.picture_width_px());
+        EXPECT_EQ(box_bottom, top + at.layout.picture_height_px());
+        ASSERT_TRUE(shot.has_value());
+        const std::size_t outside =
+            (static_cast<std::size_t>(top - 1) * shot->width + left - 1) * 3;
+        EXPECT_EQ(std::vector<int>(shot->rgb.begin() + static_cast<long>(outside),
+                                   shot->rgb.begin() + static_cast<long>(outside) + 3),
+                  (std::vector<int>{0x23, 0x26, 0x27}))
+            << "the terminal's own black beside the picture";
+        ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
+                                             server_->environment(), 10s));
+        ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
+    }
 
 }  // namespace

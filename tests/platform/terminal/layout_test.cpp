@@ -18,8 +18,13 @@ TEST(TerminalLayout, PixelsAtTheLargestWholeMultipleCentredOnCells) {
     const Case cases[] = {
         // 10 x 20 cells: 1200 x 940 usable below the last row: 3 x 320 x 240.
         {"120 x 48 cells of 10 x 20", {120, 48, 1200, 960}, 3, 12, 5, 96, 36, 0, 0, 3},
-        // xterm's 6 x 13 font: bands of six rows of cells (78 pixels).
-        {"200 x 75 cells of 6 x 13", {200, 75, 1200, 975}, 3, 20, 7, 160, 60, 0, 30, 6},
+        // xterm's 6 x 13 font: bands of six rows of cells (78 pixels), the
+        // last image shorter: 720 pixels in 56 rows.
+        {"200 x 75 cells of 6 x 13", {200, 75, 1200, 975}, 3, 20, 9, 160, 56, 0, 4, 6},
+        // A VT340 xterm at its default size: 240 pixels in 19 of the 23 rows.
+        {"80 x 24 cells of 6 x 13", {80, 24, 480, 312}, 1, 13, 2, 54, 19, 2, 3, 6},
+        {"80 x 24 cells of 9 x 17", {80, 24, 720, 408}, 1, 22, 4, 36, 15, 2, 7, 6},
+        {"80 x 24 cells of 10 x 19", {80, 24, 800, 456}, 1, 24, 5, 32, 13, 0, 3, 6},
         {"80 x 24 cells of 8 x 16", {80, 24, 640, 384}, 1, 20, 4, 40, 15, 0, 0, 3},
         {"a wide terminal is limited by its height",
          {300, 30, 2400, 600},
@@ -60,8 +65,9 @@ TEST(TerminalLayout, PixelsAtTheLargestWholeMultipleCentredOnCells) {
         EXPECT_LE(layout->offset_y_px + layout->picture_height_px(),
                   layout->rows * layout->cell_height_px);
         EXPECT_LE(layout->top + layout->rows, c.size.rows - 1);
-        EXPECT_EQ(layout->rows % layout->band_rows, 0);
-        EXPECT_EQ(layout->rows * layout->cell_height_px % 6, 0);
+        EXPECT_EQ(layout->band_rows * layout->cell_height_px % 6, 0);
+        EXPECT_LT((layout->rows - 1) * layout->cell_height_px, layout->picture_height_px())
+            << "a row of cells more than the picture needs";
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -30,7 +32,10 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         platform::PixelPicture picture(*layout, protocol);
         std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
 
-        EXPECT_EQ(picture.changes(screen, 320, true), "") << "a black screen on a cleared one";
+        // A cleared terminal shows its cells' black, which need not be the
+        // picture's: all 12 x 12 tiles are sent, black or not.
+        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 144)
+            << "a black screen on a cleared terminal";
 
         screen[10 * 320 + 10] = 15;
         const std::string one_star = picture.changes(screen, 320, false);
@@ -53,8 +58,134 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
             EXPECT_EQ(count(moved, "i=116,"), 1) << "band 10, tile 8";
         }
 
-        // Drawn anew on a cleared terminal: only the tile that is not black.
-        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 1);
+        // Drawn anew on a cleared terminal: every tile again.
+        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 144);
+    }
+}
+
+// What a terminal paints of sixel images: for each pixel of the picture's
+// cells (from their corner) the colour that was set there, the images' own
+// heights, and their background modes.
+struct SixelPainting {
+    std::map<std::pair<int, int>, std::string> colour_at;  // (x, y) -> "r;g;b" in percent
+    std::set<std::string> backgrounds;                     // each image's P2
+    int lowest_image_end_px = 0;                           // the greatest y + height
+};
+
+int number_at(std::string_view text, std::size_t& at) {
+    int n = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        n = n * 10 + (text[at++] - '0');
+    }
+    return n;
+}
+
+SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& layout) {
+    SixelPainting painting;
+    std::map<int, std::string> registers;
+    for (std::size_t at = bytes.find("\x1B["); at != std::string_view::npos;
+         at = bytes.find("\x1B[", at)) {
+        at += 2;
+        const int row = number_at(bytes, at) - 1;
+        ++at;  // ';'
+        const int column = number_at(bytes, at) - 1;
+        if (bytes.substr(at, 3) != "H\x1BP") {
+            continue;
+        }
+        at += 3;
+        const std::size_t q = bytes.find('q', at);
+        painting.backgrounds.insert(std::string(bytes.substr(at, q - at)));
+        at = q + 1;
+        const int left_px = (column - layout.left) * layout.cell_width_px;
+        const int top_px = (row - layout.top) * layout.cell_height_px;
+        int x = 0;
+        int band = 0;
+        int colour = 0;
+        while (at < bytes.size() && bytes[at] != '\x1B') {
+            const char c = bytes[at];
+            if (c == '"') {
+                ++at;
+                std::vector<int> numbers;
+                for (int i = 0; i < 4; ++i) {
+                    numbers.push_back(number_at(bytes, at));
+                    at += i < 3 ? 1 : 0;
+                }
+                painting.lowest_image_end_px =
+                    std::max(painting.lowest_image_end_px, top_px + numbers[3]);
+            } else if (c == '#') {
+                ++at;
+                colour = number_at(bytes, at);
+                if (at < bytes.size() && bytes[at] == ';') {
+                    const std::size_t end = bytes.find_first_not_of("0123456789;", at);
+                    registers[colour] = std::string(bytes.substr(at + 3, end - at - 3));
+                    at = end;
+                }
+            } else if (c == '$' || c == '-') {
+                x = 0;
+                band += c == '-' ? 1 : 0;
+                ++at;
+            } else {
+                int repeat = 1;
+                if (c == '!') {
+                    ++at;
+                    repeat = number_at(bytes, at);
+                }
+                const int bits = bytes[at++] - '?';
+                for (int i = 0; i < repeat; ++i, ++x) {
+                    for (int bit = 0; bit < 6; ++bit) {
+                        if ((bits >> bit & 1) != 0) {
+                            painting.colour_at[{left_px + x, top_px + band * 6 + bit}] =
+                                registers[colour];
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return painting;
+}
+
+// The box a terminal shows is the 4:3 picture: every pixel of it painted,
+// none of the margin around it in its cells (that keeps the cells' own
+// background, which need not be black), no image reaching below the
+// picture's cells, and the screen's corners at the picture's corners.
+TEST(PixelPicture, SixelImagesPaintThePictureAndNothingAroundIt) {
+    const platform::TerminalSize sizes[] = {
+        {80, 24, 480, 312},    // 6 x 13: 19 rows, the last image cut to 12 pixels
+        {80, 24, 720, 408},    // 9 x 17: the last image 3 rows (51 pixels), cut to 48
+        {100, 40, 900, 720},   // 9 x 18: a margin on each side
+        {200, 75, 1200, 975},  // 6 x 13, three times the screen
+        {120, 48, 1200, 960},  // 10 x 20: no margin at all
+    };
+    for (const platform::TerminalSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px));
+        const auto layout = platform::lay_out_pixels(size);
+        ASSERT_TRUE(layout.has_value());
+        platform::PixelPicture picture(*layout, PixelProtocol::sixel);
+        std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
+        screen.front() = 15;
+        screen.back() = 15;
+        const SixelPainting painted = paint_sixel(picture.changes(screen, 320, true), *layout);
+
+        EXPECT_EQ(painted.backgrounds, std::set<std::string>{"0;1;0"})
+            << "unset pixels must keep what is under them";
+        const int left = layout->offset_x_px;
+        const int top = layout->offset_y_px;
+        const int right = left + layout->picture_width_px();
+        const int bottom = top + layout->picture_height_px();
+        int outside = 0;
+        for (const auto& [at, colour] : painted.colour_at) {
+            outside +=
+                at.first < left || at.first >= right || at.second < top || at.second >= bottom ? 1
+                                                                                               : 0;
+        }
+        EXPECT_EQ(outside, 0) << "pixels painted around the picture";
+        EXPECT_EQ(painted.colour_at.size(), std::size_t(right - left) * (bottom - top))
+            << "the picture is not painted whole";
+        EXPECT_LE(painted.lowest_image_end_px, layout->rows * layout->cell_height_px);
+        EXPECT_EQ(painted.colour_at.at({left, top}), "100;100;100");
+        EXPECT_EQ(painted.colour_at.at({right - 1, bottom - 1}), "100;100;100");
+        EXPECT_EQ(painted.colour_at.at({left + 1 + layout->scale, top}), "0;0;0");
     }
 }
 
