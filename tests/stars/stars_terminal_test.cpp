@@ -1,5 +1,4 @@
 // The real `stars` drawing in a terminal: in a tmux pane (text cells, the
-// The real `stars` drawing in a terminal: in a tmux pane (text cells, the
 // keys, job control, the pane's title), in an xterm started as a VT340 under
 // Xvfb (sixel images, at its default 80 x 24 too, and on a background that is
 // not pure black), in GNU screen inside an xterm (no erase in the background
@@ -919,92 +918,90 @@ TEST_F(StarsInXterm, UnderGnuScreenThePictureIsBlackAndQLeavesTheCursorAtTheTopL
         8s);
     keep("screen-after-q");
     EXPECT_TRUE(clean) << "after q the window is not clean with the cursor at the top left";
+}
 
-    // A VT340 xterm at its own default size: 80 x 24 cells of 6 x 13 pixels, 23
-    // rows free, of which the 240 pixel rows of the picture take 19. A cell height
-    // that shares no factor with the six-pixel sixel band still gets pixels.
-    TEST_F(StarsInXterm, TheDefaultEightyByTwentyFourGetsSixel) {
-        const std::string status_file = directory_ / "status";
-        const XtermShowingStars run = start_xterm(*server_, 80, 24, border_px, {}, status_file);
-        ASSERT_TRUE(run.at.has_value()) << "no picture in pixels (braille instead?)";
-        EXPECT_EQ(run.at->layout.cell_height_px, 13);
-        EXPECT_EQ(run.at->layout.scale, 1);
-        const std::vector<std::uint8_t> first = run.shot.rgb;
-        EXPECT_TRUE(eventually(
-            [&] {
-                const auto later = stars_test::take_screenshot(*server_, run.window);
-                return later && later->rgb != first;
-            },
-            3s))
-            << "the stars stand still";
-        ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
-                                             server_->environment(), 10s));
-        ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
-        EXPECT_EQ(read_file(status_file), "0\n");
-    }
+// A VT340 xterm at its own default size: 80 x 24 cells of 6 x 13 pixels, 23
+// rows free, of which the 240 pixel rows of the picture take 19. A cell height
+// that shares no factor with the six-pixel sixel band still gets pixels.
+TEST_F(StarsInXterm, TheDefaultEightyByTwentyFourGetsSixel) {
+    const std::string status_file = directory_ / "status";
+    const XtermShowingStars run = start_xterm(*server_, 80, 24, border_px, {}, status_file);
+    ASSERT_TRUE(run.at.has_value()) << "no picture in pixels (braille instead?)";
+    EXPECT_EQ(run.at->layout.cell_height_px, 13);
+    EXPECT_EQ(run.at->layout.scale, 1);
+    const std::vector<std::uint8_t> first = run.shot.rgb;
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto later = stars_test::take_screenshot(*server_, run.window);
+            return later && later->rgb != first;
+        },
+        3s))
+        << "the stars stand still";
+    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
+                                         server_->environment(), 10s));
+    ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
+    EXPECT_EQ(read_file(status_file), "0\n");
+}
 
-    // A terminal whose black is not pure black, as konsole's #232627: the pure
-    // black that the picture's images paint is exactly the 4:3 picture, with the
-    // terminal's own black all around it.
-    TEST_F(StarsInXterm, OnAGreyBackgroundThePicturesBoxIsThePictureAlone) {
-        const std::string status_file = directory_ / "status";
-        const XtermShowingStars run =
-            start_xterm(*server_, columns, rows, border_px,
-                        {"-bg", "#232627", "-xrm", "XTerm*color0: #232627"}, status_file);
-        ASSERT_TRUE(run.at.has_value());
-        const ScreenInXterm& at = *run.at;
-        const int left =
-            at.border + at.layout.left * at.layout.cell_width_px + at.layout.offset_x_px;
-        const int top =
-            at.border + at.layout.top * at.layout.cell_height_px + at.layout.offset_y_px;
-        // The text area: the window's frame and xterm's inner border are not the
-        // terminal's cells.
-        const int area_right = at.border + columns * at.layout.cell_width_px;
-        const int area_bottom = at.border + rows * at.layout.cell_height_px;
-        // Every tile is sent at once after the screen is cleared; give the
-        // terminal a moment to draw them all.
-        std::optional<stars_test::Screenshot> shot;
-        int box_left = 0;
-        int box_top = 0;
-        int box_right = 0;
-        int box_bottom = 0;
-        const bool whole = eventually(
-            [&] {
-                shot = stars_test::take_screenshot(*server_, run.window);
-                if (!shot) {
-                    return false;
-                }
-                box_left = shot->width;
-                box_top = shot->height;
-                box_right = box_bottom = -1;
-                for (int y = at.border; y < area_bottom; ++y) {
-                    for (int x = at.border; x < area_right; ++x) {
-                        const std::size_t i = (static_cast<std::size_t>(y) * shot->width + x) * 3;
-                        if (shot->rgb[i] == 0 && shot->rgb[i + 1] == 0 && shot->rgb[i + 2] == 0) {
-                            box_left = std::min(box_left, x);
-                            box_top = std::min(box_top, y);
-                            box_right = std::max(box_right, x + 1);
-                            box_bottom = std::max(box_bottom, y + 1);
-                        }
+// A terminal whose black is not pure black, as konsole's #232627: the pure
+// black that the picture's images paint is exactly the 4:3 picture, with the
+// terminal's own black all around it.
+TEST_F(StarsInXterm, OnAGreyBackgroundThePicturesBoxIsThePictureAlone) {
+    const std::string status_file = directory_ / "status";
+    const XtermShowingStars run =
+        start_xterm(*server_, columns, rows, border_px,
+                    {"-bg", "#232627", "-xrm", "XTerm*color0: #232627"}, status_file);
+    ASSERT_TRUE(run.at.has_value());
+    const ScreenInXterm& at = *run.at;
+    const int left = at.border + at.layout.left * at.layout.cell_width_px + at.layout.offset_x_px;
+    const int top = at.border + at.layout.top * at.layout.cell_height_px + at.layout.offset_y_px;
+    // The text area: the window's frame and xterm's inner border are not the
+    // terminal's cells.
+    const int area_right = at.border + columns * at.layout.cell_width_px;
+    const int area_bottom = at.border + rows * at.layout.cell_height_px;
+    // Every tile is sent at once after the screen is cleared; give the
+    // terminal a moment to draw them all.
+    std::optional<stars_test::Screenshot> shot;
+    int box_left = 0;
+    int box_top = 0;
+    int box_right = 0;
+    int box_bottom = 0;
+    const bool whole = eventually(
+        [&] {
+            shot = stars_test::take_screenshot(*server_, run.window);
+            if (!shot) {
+                return false;
+            }
+            box_left = shot->width;
+            box_top = shot->height;
+            box_right = box_bottom = -1;
+            for (int y = at.border; y < area_bottom; ++y) {
+                for (int x = at.border; x < area_right; ++x) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * shot->width + x) * 3;
+                    if (shot->rgb[i] == 0 && shot->rgb[i + 1] == 0 && shot->rgb[i + 2] == 0) {
+                        box_left = std::min(box_left, x);
+                        box_top = std::min(box_top, y);
+                        box_right = std::max(box_right, x + 1);
+                        box_bottom = std::max(box_bottom, y + 1);
                     }
                 }
-                return box_left == left && box_top == top;
-            },
-            5s);
-        EXPECT_TRUE(whole) << "pure black from " << box_left << ", " << box_top
-                           << ", the picture from " << left << ", " << top;
-        EXPECT_EQ(box_right, left + at.layout.picture_width_px());
-        EXPECT_EQ(box_bottom, top + at.layout.picture_height_px());
-        ASSERT_TRUE(shot.has_value());
-        const std::size_t outside =
-            (static_cast<std::size_t>(top - 1) * shot->width + left - 1) * 3;
-        EXPECT_EQ(std::vector<int>(shot->rgb.begin() + static_cast<long>(outside),
-                                   shot->rgb.begin() + static_cast<long>(outside) + 3),
-                  (std::vector<int>{0x23, 0x26, 0x27}))
-            << "the terminal's own black beside the picture";
-        ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
-                                             server_->environment(), 10s));
-        ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
-    }
+            }
+            return box_left == left && box_top == top;
+        },
+        5s);
+    EXPECT_TRUE(whole) << "pure black from " << box_left << ", " << box_top << ", the picture from "
+                       << left << ", " << top;
+    EXPECT_EQ(box_right, left + at.layout.picture_width_px());
+    EXPECT_EQ(box_bottom, top + at.layout.picture_height_px());
+    ASSERT_TRUE(shot.has_value());
+    const std::size_t outside = (static_cast<std::size_t>(top - 1) * shot->width + left - 1) * 3;
+    EXPECT_EQ(std::vector<int>(shot->rgb.begin() + static_cast<long>(outside),
+                               shot->rgb.begin() + static_cast<long>(outside) + 3),
+              (std::vector<int>{0x23, 0x26, 0x27}))
+        << "the terminal's own black beside the picture";
+    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
+                                         server_->environment(), 10s));
+    ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
+}
 
 }  // namespace
