@@ -515,6 +515,7 @@ TEST_F(StarsOnATerminalOfTheTests, TheLinuxConsoleGetsAsciiThatItsFontsHave) {
     stars.read_for(500ms);  // stars move meanwhile
     stars.write("q");
     ASSERT_EQ(stars.wait_exit(10s), std::optional<int>(0));
+    stars.read_for(200ms);  // what the terminal still holds
     // The text between the escape sequences.
     std::string text;
     std::string_view bytes = stars.output();
@@ -570,6 +571,8 @@ TEST_F(StarsOnATerminalOfTheTests, ANonBlockingTerminalGetsEveryImageWhole) {
     const std::optional<int> status = stars.wait_exit(20s);
     ASSERT_TRUE(status.has_value()) << "still running after q";
     EXPECT_EQ(*status, 0);
+    // What the terminal still holds after the exit.
+    stars.read_for(500ms);
     const std::string sent = stars.output().substr(answered);
     std::size_t images = 0;
     for (std::size_t at = sent.find("\x1BP"); at != std::string::npos;
@@ -612,6 +615,7 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatCannotBeReadIsRefusedUnlessKeysC
         const std::optional<int> status = stars.wait_exit(10s);
         ASSERT_TRUE(status.has_value()) << "still running without keys";
         EXPECT_EQ(*status, 1);
+        stars.read_for(200ms);  // what the terminal still holds
         EXPECT_NE(stars.output().find("Illegal function call in module STARS"), std::string::npos)
             << stars.output();
         EXPECT_NE(stars.output().find("stars: the terminal /dev/pts/"), std::string::npos)
