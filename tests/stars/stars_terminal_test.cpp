@@ -778,25 +778,30 @@ XtermShowingStars start_xterm(const stars_test::XvfbServer& server, int columns,
     return run;
 }
 
+// The stars of `run` move, and "q" typed into its window ends the run with 0.
+void expect_moving_until_q(const stars_test::XvfbServer& server, const XtermShowingStars& run,
+                           const std::string& status_file) {
+    const std::vector<std::uint8_t> first = run.shot.rgb;
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto later = stars_test::take_screenshot(server, run.window);
+            return later && later->rgb != first;
+        },
+        3s))
+        << "the stars stand still";
+    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
+                                         server.environment(), 10s));
+    ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }))
+        << "still running after q";
+    EXPECT_EQ(read_file(status_file), "0\n");
+}
+
 TEST_F(StarsInXterm, SixelPictureAppearsMovesAndQEndsTheRun) {
     const std::string status_file = directory_ / "status";
     const XtermShowingStars run = start_xterm(*server_, columns, rows, border_px, {}, status_file);
     ASSERT_TRUE(run.at.has_value());
     EXPECT_GE(run.at->layout.scale, 2) << "the picture is not enlarged";
-    const std::vector<std::uint8_t> first = run.shot.rgb;
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto later = stars_test::take_screenshot(*server_, run.window);
-            return later && later->rgb != first;
-        },
-        3s))
-        << "the stars stand still";
-
-    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
-                                         server_->environment(), 10s));
-    ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }))
-        << "still running after q";
-    EXPECT_EQ(read_file(status_file), "0\n");
+    expect_moving_until_q(*server_, run, status_file);
 }
 
 // GNU screen with its defaults, inside an xterm of black on white: no
@@ -933,18 +938,7 @@ TEST_F(StarsInXterm, TheDefaultEightyByTwentyFourGetsSixel) {
     ASSERT_TRUE(run.at.has_value()) << "no picture in pixels (braille instead?)";
     EXPECT_EQ(run.at->layout.cell_height_px, 13);
     EXPECT_EQ(run.at->layout.scale, 1);
-    const std::vector<std::uint8_t> first = run.shot.rgb;
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto later = stars_test::take_screenshot(*server_, run.window);
-            return later && later->rgb != first;
-        },
-        3s))
-        << "the stars stand still";
-    ASSERT_TRUE(stars_test::shell_output("xdotool type --window " + run.window + " q",
-                                         server_->environment(), 10s));
-    ASSERT_TRUE(eventually([&] { return !read_file(status_file).empty(); }));
-    EXPECT_EQ(read_file(status_file), "0\n");
+    expect_moving_until_q(*server_, run, status_file);
 }
 
 // A terminal whose black is not pure black, as konsole's #232627: the pure
