@@ -1,8 +1,11 @@
 #include "platform/terminal/kitty_encoder.hpp"
 
+// zlib's input as const, which it only reads.
+#define ZLIB_CONST
 #include <zlib.h>
 
-#include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -15,17 +18,43 @@ namespace {
 constexpr std::string_view base64_digits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// zlib's fastest level: a tile of the star field is mostly runs of black,
-// which every level finds alike (docs/benchmarks.md).
-constexpr int compression_level = 1;
+// A tile of the star field is runs: black, and the few pixels of each star
+// repeated by the scale. In RGB those are runs of one byte, which zlib's
+// run-length strategy finds as well as its full search, in a fraction of
+// the time. In RGBA every fourth byte is the alpha, so that only a search
+// for longer repeats finds anything (docs/benchmarks.md).
+constexpr int rgb_level = Z_DEFAULT_COMPRESSION;  // the strategy does the work
+constexpr int rgb_strategy = Z_RLE;
+constexpr int rgba_level = 6;
+constexpr int rgba_strategy = Z_DEFAULT_STRATEGY;
+constexpr int window_bits = 15;  // zlib's default
+constexpr int memory_level = 8;  // likewise
 
 bool all_opaque(std::span<const std::uint8_t> rgba) {
-    for (std::size_t i = 3; i < rgba.size(); i += 4) {
-        if (rgba[i] != 0xFF) {
-            return false;
-        }
+    // Every pixel's bytes ANDed together: its alpha byte is 255 only when
+    // every pixel's is. One word at a time, which the compiler vectorises.
+    std::uint32_t all = 0xFFFFFFFFU;
+    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &rgba[i], sizeof word);
+        all &= word;
     }
-    return true;
+    std::array<std::uint8_t, 4> bytes{};
+    std::memcpy(bytes.data(), &all, sizeof all);
+    return bytes[3] == 0xFF;
+}
+
+// The red, green and blue of each pixel of `rgba`, into `rgb`.
+void pack_rgb(std::span<const std::uint8_t> rgba, std::vector<std::uint8_t>& rgb) {
+    const std::size_t pixels = rgba.size() / 4;
+    // Each pixel's four bytes are copied whole and the next overwrites the
+    // fourth: one byte to spare at the end.
+    rgb.resize(pixels * 3 + 1);
+    std::uint8_t* to = rgb.data();
+    for (std::size_t i = 0; i < pixels; ++i, to += 3) {
+        std::memcpy(to, &rgba[i * 4], 4);
+    }
+    rgb.resize(pixels * 3);
 }
 
 }  // namespace
@@ -60,7 +89,8 @@ void KittyEncoder::EndStream::operator()(z_stream_s* stream) const {
 }
 
 KittyEncoder::KittyEncoder() : stream_(new z_stream_s{}) {
-    if (deflateInit(stream_.get(), compression_level) != Z_OK) {
+    if (deflateInit2(stream_.get(), rgb_level, Z_DEFLATED, window_bits, memory_level,
+                     rgb_strategy) != Z_OK) {
         // Its only failure is memory that cannot be had.
         delete stream_.release();
         throw std::bad_alloc();
@@ -72,23 +102,20 @@ KittyEncoder::~KittyEncoder() = default;
 void KittyEncoder::append(const KittyImage& image, std::span<const std::uint8_t> rgba,
                           std::string& out) {
     const bool opaque = all_opaque(rgba);
+    std::span<const std::uint8_t> sent = rgba;
     if (opaque) {
-        pixels_.resize(rgba.size() / 4 * 3);
-        std::uint8_t* to = pixels_.data();
-        for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4, to += 3) {
-            to[0] = rgba[i];
-            to[1] = rgba[i + 1];
-            to[2] = rgba[i + 2];
-        }
-    } else {
-        pixels_.assign(rgba.begin(), rgba.end());
+        pack_rgb(rgba, rgb_);
+        sent = rgb_;
     }
 
     z_stream_s& stream = *stream_;
     (void)deflateReset(&stream);
-    compressed_.resize(deflateBound(&stream, static_cast<uLong>(pixels_.size())));
-    stream.next_in = pixels_.data();
-    stream.avail_in = static_cast<uInt>(pixels_.size());
+    // Before any input, so that nothing is compressed in the former way.
+    (void)deflateParams(&stream, opaque ? rgb_level : rgba_level,
+                        opaque ? rgb_strategy : rgba_strategy);
+    compressed_.resize(deflateBound(&stream, static_cast<uLong>(sent.size())));
+    stream.next_in = sent.data();
+    stream.avail_in = static_cast<uInt>(sent.size());
     stream.next_out = compressed_.data();
     stream.avail_out = static_cast<uInt>(compressed_.size());
     // The bound holds the whole stream: one call ends it.

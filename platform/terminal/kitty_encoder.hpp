@@ -57,7 +57,7 @@ class KittyEncoder {
     // Kept from image to image: starting a zlib stream allocates its window
     // and tables, which cost more than a tile of the star field to compress.
     std::unique_ptr<z_stream_s, EndStream> stream_;
-    std::vector<std::uint8_t> pixels_;  // as sent: RGB or RGBA
+    std::vector<std::uint8_t> rgb_;  // an opaque image's pixels, as sent
     std::vector<std::uint8_t> compressed_;
     std::string base64_;
 };

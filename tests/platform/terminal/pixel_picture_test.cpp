@@ -254,9 +254,9 @@ TEST(PixelPicture, KittyImagesShowThePictureAndATransparentMargin) {
                 std::int64_t want = 0;  // transparent black
                 if (px >= 0 && px < layout->picture_width_px() && py >= 0 &&
                     py < layout->picture_height_px()) {
-                    const std::size_t source =
-                        static_cast<std::size_t>(py * 200 / layout->picture_height_px() * 320 +
-                                                 px * 320 / layout->picture_width_px());
+                    const int source_x = px * 320 / layout->picture_width_px();
+                    const int source_y = py * 200 / layout->picture_height_px();
+                    const std::size_t source = static_cast<std::size_t>(source_y) * 320 + source_x;
                     const std::uint32_t argb =
                         platform::argb_of(platform::default_palette()[screen[source]]);
                     want = std::int64_t{argb & 0xFFFFFFU} << 8 | 0xFF;
