@@ -141,8 +141,8 @@ inline std::vector<KittyImageRead> read_kitty_images(std::string_view bytes) {
             from = comma + 1;
         }
         if (!more) {
-            if (!keys.contains("a")) {
-                continue;  // not an image: a deletion, a query
+            if (!keys.contains("a") || keys["a"] != "T") {
+                continue;  // not an image sent and shown: a deletion, a query
             }
             images.emplace_back();
             images.back().keys = keys;
