@@ -7,9 +7,9 @@
 // go as RGB (f=24), a quarter fewer bytes to compress; an image with any
 // transparent pixel as RGBA (f=32).
 //
-// The data travel in the stream itself (t=d): a tile of the star field is a
-// few hundred bytes so compressed, about what the name of a shared memory
-// object or a temporary file would cost, without leaving anything behind
+// The data travel in the stream itself (t=d): compressed, a tile of the star
+// field is some 75 bytes of base64, hardly more than the name of a shared
+// memory object or a temporary file would be, and nothing is left behind
 // when the terminal never reads it (docs/benchmarks.md).
 #pragma once
 
