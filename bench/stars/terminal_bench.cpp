@@ -4,7 +4,9 @@
 // answers its questions as a terminal of each kind would (text cells only,
 // sixel, kitty), then counts what arrives. Also the program's CPU meanwhile.
 //
-//   stars_terminal_bench [seconds of each measurement, default 10]
+//   stars_terminal_bench [seconds of each measurement, default 10] [word]
+//
+// With a word, only the ways of drawing whose names hold it ("kitty").
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "cpu_time.hpp"
 #include "wait_for_exit.hpp"
@@ -93,6 +96,7 @@ void measure(const Terminal& terminal, int seconds) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const std::string_view word = argc > 2 ? argv[2] : "";
     const std::string text_only = "\x1B[?62;22c";
     const std::string sixel = "\x1B[?63;1;2;4;6;9;15;16;22;28c";
     const std::string kitty = "\x1B_Gi=31;OK\x1B\\\x1B[?62;22c";
@@ -103,8 +107,11 @@ int main(int argc, char** argv) {
         {"sixel, 3 x 320 x 240", 120, 48, 1200, 960, sixel},
         {"sixel, 1 x 320 x 240", 80, 25, 640, 400, sixel},
         {"kitty, 3 x 320 x 240", 120, 48, 1200, 960, kitty},
+        {"kitty, 2 x 320 x 240, margins", 100, 40, 900, 720, kitty},
     };
     for (const Terminal& terminal : terminals) {
-        measure(terminal, seconds);
+        if (std::string_view(terminal.name).find(word) != std::string_view::npos) {
+            measure(terminal, seconds);
+        }
     }
 }

@@ -55,6 +55,8 @@ inline constexpr std::string_view plain_clear_screen = joined<attributes_off, er
 inline constexpr std::string_view delete_kitty_images = "\x1B_Ga=d,d=A,q=2\x1B\\";
 // How an image that is sent and placed at once (a=T) begins.
 inline constexpr std::string_view kitty_image_start = "\x1B_Ga=T,";
+// How each further chunk of an image's data begins.
+inline constexpr std::string_view kitty_chunk_start = "\x1B_G";
 
 // What the terminal is asked (terminal_query.hpp).
 inline constexpr std::string_view kitty_graphics_query =

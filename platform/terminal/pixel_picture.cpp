@@ -8,6 +8,7 @@
 #include "platform/screen/palette.hpp"
 #include "platform/screen/screen_memory.hpp"
 #include "platform/terminal/escape_sequences.hpp"
+#include "platform/terminal/kitty_encoder.hpp"
 
 namespace platform {
 
@@ -111,14 +112,20 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
             tiles_.push_back(tile);
         }
     }
-    term_info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    if (protocol == PixelProtocol::kitty) {
+        kitty_ = std::make_unique<KittyEncoder>();
+    } else {
+        term_info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    }
 }
 
 PixelPicture::~PixelPicture() {
     for (const SizedCanvas& sized : canvases_) {
         chafa_canvas_unref(sized.canvas);
     }
-    chafa_term_info_unref(term_info_);
+    if (term_info_ != nullptr) {
+        chafa_term_info_unref(term_info_);
+    }
 }
 
 void PixelPicture::map_source(int width_px) {
@@ -198,25 +205,15 @@ ChafaCanvas* PixelPicture::canvas_for(const Tile& tile) {
         }
     }
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::sixel
-                                                   ? CHAFA_PIXEL_MODE_SIXELS
-                                                   : CHAFA_PIXEL_MODE_KITTY);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
     // libchafa scales the pixels to the canvas, and a sixel canvas to whole
     // bands: a sixel tile is one row of cells as high as the tile, so that its
     // pixels are drawn one for one however high the cells.
-    if (protocol_ == PixelProtocol::sixel) {
-        chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px, tile.height_px);
-        chafa_canvas_config_set_geometry(config, tile.columns, 1);
-    } else {
-        chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px,
-                                              layout_.cell_height_px);
-        chafa_canvas_config_set_geometry(config, tile.columns, tile.rows);
-    }
+    chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px, tile.height_px);
+    chafa_canvas_config_set_geometry(config, tile.columns, 1);
     // Sixel in the 16 colours of a VT340's registers: a palette of its own
     // for each image would cost most of a core to work out.
-    chafa_canvas_config_set_canvas_mode(config, protocol_ == PixelProtocol::sixel
-                                                    ? CHAFA_CANVAS_MODE_INDEXED_16
-                                                    : CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     ChafaCanvas* canvas = chafa_canvas_new(config);
@@ -226,23 +223,25 @@ ChafaCanvas* PixelPicture::canvas_for(const Tile& tile) {
 }
 
 void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
+    out += sequence::cursor_to(layout_.top + tile.row, layout_.left + tile.column);
+    if (protocol_ == PixelProtocol::kitty) {
+        // The tile's own image and placement (kitty_encoder.hpp).
+        const KittyImage image{.number = static_cast<std::uint32_t>(number + 1),
+                               .width_px = tile.width_px,
+                               .height_px = tile.height_px,
+                               .columns = tile.columns,
+                               .rows = tile.rows};
+        kitty_->append(
+            image,
+            std::span(rgba_).first(static_cast<std::size_t>(tile.width_px) * tile.height_px * 4),
+            out);
+        return;
+    }
     ChafaCanvas* canvas = canvas_for(tile);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                  tile.width_px, tile.height_px, tile.width_px * 4);
     GString* image = chafa_canvas_print(canvas, term_info_);
-    std::string_view text(image->str, image->len);
-    out += sequence::cursor_to(layout_.top + tile.row, layout_.left + tile.column);
-    if (protocol_ == PixelProtocol::sixel) {
-        out += without_unused_colours(text);
-    } else if (text.starts_with(sequence::kitty_image_start)) {
-        // The tile's own image and placement, no answer, the cursor left alone.
-        out += sequence::kitty_image_start;
-        out += "i=" + std::to_string(number + 1) + ",p=1,q=2,C=1,";
-        text.remove_prefix(sequence::kitty_image_start.size());
-        out += text;
-    } else {
-        out += text;
-    }
+    out += without_unused_colours(std::string_view(image->str, image->len));
     g_string_free(image, TRUE);
 }
 

@@ -1,9 +1,10 @@
-// The screen as pixel graphics, sixel or kitty images encoded by libchafa, at
-// the layout's whole multiple (layout.hpp). The picture is cut into tiles of
-// a band of cell rows each (as high as whole sixel bands; the last as high as
-// the rows left, a sixel one cut to whole bands), and only the tiles whose
-// part of the screen changed are sent again. After the terminal was cleared
-// every tile is sent: its cells' black need not be the picture's.
+// The screen as pixel graphics, sixel images encoded by libchafa or kitty
+// images (kitty_encoder.hpp), at the layout's whole multiple (layout.hpp).
+// The picture is cut into tiles of a band of cell rows each (as high as whole
+// sixel bands; the last as high as the rows left, a sixel one cut to whole
+// bands), and only the tiles whose part of the screen changed are sent again.
+// After the terminal was cleared every tile is sent: its cells' black need
+// not be the picture's.
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ struct ChafaCanvas;    // libchafa's, kept out of the headers
 struct ChafaTermInfo;  // likewise
 
 namespace platform {
+
+class KittyEncoder;
 
 enum class PixelProtocol { sixel, kitty };
 
@@ -97,8 +101,9 @@ class PixelPicture {
         int height_px = 0;
         ChafaCanvas* canvas = nullptr;
     };
-    std::vector<SizedCanvas> canvases_;
+    std::vector<SizedCanvas> canvases_;  // sixel only
     ChafaTermInfo* term_info_ = nullptr;
+    std::unique_ptr<KittyEncoder> kitty_;  // kitty only
 };
 
 }  // namespace platform

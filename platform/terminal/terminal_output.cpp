@@ -56,8 +56,8 @@ std::chrono::nanoseconds TerminalOutput::refresh_period() const {
     return terminal_refresh_period;
 }
 
-// Sixel before kitty when a terminal offers both: its images of a mostly black
-// screen are a small fraction of kitty's plain pixels (docs/benchmarks.md).
+// Sixel before kitty when a terminal offers both (docs/benchmarks.md compares
+// their bytes).
 void TerminalOutput::lay_out() {
     const TerminalReplies& replies = session_->replies();
     const TerminalSize size = session_->size();

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "child_process.hpp"
+#include "kitty_images.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 #include "platform/terminal/escape_tokenizer.hpp"
 #include "platform/terminal/layout.hpp"
@@ -586,6 +587,38 @@ TEST_F(StarsOnATerminalOfTheTests, ANonBlockingTerminalGetsEveryImageWhole) {
         << testing::PrintToString(sent.substr(broken == std::string::npos ? 0 : broken, 120));
     EXPECT_TRUE(sent.ends_with(screen_given_back)) << "the screen not given back last";
     EXPECT_TRUE(given_back(stars));
+}
+
+// A kitty terminal: what it is sent reads back as whole images, compressed,
+// in chunks it takes: first every tile of the cleared screen (12 x 12 of 80 x
+// 60 pixels at three times the screen), then those the stars move in. "q"
+// deletes them before the screen is given back.
+TEST_F(StarsOnATerminalOfTheTests, AKittyTerminalReadsEveryImageBack) {
+    test_support::PtySession stars(stars_alone(), {.size = winsize{48, 120, 1200, 960}});
+    answer(stars, "\x1B_Gi=31;OK\x1B\\\x1B[?62;22c");
+    ASSERT_TRUE(picture_drawn(stars)) << "nothing drawn";
+    stars.read_for(1s);
+    stars.write("q");
+    ASSERT_EQ(stars.wait_exit(10s), std::optional<int>(0));
+    stars.read_for(200ms);  // what the terminal still holds
+    const std::string& out = stars.output();
+    const std::vector<terminal_test::KittyImageRead> images = terminal_test::read_kitty_images(out);
+    ASSERT_GT(images.size(), 144U + 20U) << "the first picture and a second of stars";
+    std::size_t with_stars = 0;
+    for (const terminal_test::KittyImageRead& image : images) {
+        EXPECT_EQ(image.keys.at("o"), "z");
+        EXPECT_EQ(image.rgba.size(), std::size_t{80} * 60 * 4);
+        EXPECT_LE(image.largest_chunk_bytes, 4096U);
+        bool lit = false;
+        for (std::size_t i = 0; i + 4 <= image.rgba.size() && !lit; i += 4) {
+            lit = image.rgba[i] != 0 || image.rgba[i + 1] != 0 || image.rgba[i + 2] != 0;
+        }
+        with_stars += lit ? 1 : 0;
+    }
+    EXPECT_GT(with_stars, 20U) << "no stars in the images";
+    EXPECT_GT(out.rfind(platform::sequence::delete_kitty_images), out.rfind("\x1B_Ga=T"))
+        << "the images not deleted at the end";
+    EXPECT_TRUE(out.ends_with(screen_given_back)) << "the screen not given back";
 }
 
 // A terminal that can be written but not opened for reading (another user's,

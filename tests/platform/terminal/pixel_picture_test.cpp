@@ -9,6 +9,9 @@
 #include <set>
 #include <string>
 
+#include "kitty_images.hpp"
+#include "platform/screen/palette.hpp"
+
 namespace {
 
 using platform::PixelProtocol;
@@ -186,6 +189,86 @@ TEST(PixelPicture, SixelImagesPaintThePictureAndNothingAroundIt) {
         EXPECT_EQ(painted.colour_at.at({left, top}), "100;100;100");
         EXPECT_EQ(painted.colour_at.at({right - 1, bottom - 1}), "100;100;100");
         EXPECT_EQ(painted.colour_at.at({left + 1 + layout->scale, top}), "0;0;0");
+    }
+}
+
+// What a terminal shows of kitty images, read back (base64, inflated): the
+// 4:3 picture with each screen pixel scaled to its box, the margin around it
+// in its cells transparent, every pixel of the cells covered once, and each
+// tile at its own cells under its own number.
+TEST(PixelPicture, KittyImagesShowThePictureAndATransparentMargin) {
+    const platform::TerminalSize sizes[] = {
+        {120, 48, 1200, 960},  // 10 x 20: no margin at all
+        {100, 40, 900, 720},   // 9 x 18: a margin on each side
+        {80, 24, 480, 312},    // 6 x 13: narrower and shorter tiles at the edges
+        {80, 24, 720, 408},    // 9 x 17
+    };
+    std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        screen[i] = static_cast<std::uint8_t>((i * 7 + i / 320 * 3) % 256);
+    }
+    for (const platform::TerminalSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px));
+        const auto layout = platform::lay_out_pixels(size);
+        ASSERT_TRUE(layout.has_value());
+        platform::PixelPicture picture(*layout, PixelProtocol::kitty);
+        const std::vector<terminal_test::KittyImageRead> images =
+            terminal_test::read_kitty_images(picture.changes(screen, 320, true));
+
+        // The cells' pixels as the images paint them; -1 where none did.
+        const int width = layout->columns * layout->cell_width_px;
+        const int height = layout->rows * layout->cell_height_px;
+        std::vector<std::int64_t> shown(static_cast<std::size_t>(width) * height, -1);
+        std::set<int> numbers;
+        for (const terminal_test::KittyImageRead& image : images) {
+            const int columns = terminal_test::key_number(image, "c");
+            const int rows = terminal_test::key_number(image, "r");
+            const int image_width = terminal_test::key_number(image, "s");
+            const int image_height = terminal_test::key_number(image, "v");
+            ASSERT_EQ(image_width, columns * layout->cell_width_px) << "not its cells' width";
+            ASSERT_EQ(image_height, rows * layout->cell_height_px) << "not its cells' height";
+            EXPECT_TRUE(numbers.insert(terminal_test::key_number(image, "i")).second)
+                << "a number used twice";
+            const int left = (image.column - layout->left) * layout->cell_width_px;
+            const int top = (image.row - layout->top) * layout->cell_height_px;
+            ASSERT_GE(left, 0);
+            ASSERT_GE(top, 0);
+            ASSERT_LE(left + image_width, width);
+            ASSERT_LE(top + image_height, height);
+            for (int y = 0; y < image_height; ++y) {
+                for (int x = 0; x < image_width; ++x) {
+                    const std::uint8_t* p =
+                        &image.rgba[(static_cast<std::size_t>(y) * image_width + x) * 4];
+                    std::int64_t& at = shown[static_cast<std::size_t>(top + y) * width + left + x];
+                    EXPECT_EQ(at, -1) << "painted twice";
+                    at = std::int64_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+                }
+            }
+        }
+
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int px = x - layout->offset_x_px;
+                const int py = y - layout->offset_y_px;
+                std::int64_t want = 0;  // transparent black
+                if (px >= 0 && px < layout->picture_width_px() && py >= 0 &&
+                    py < layout->picture_height_px()) {
+                    const int source_x = px * 320 / layout->picture_width_px();
+                    const int source_y = py * 200 / layout->picture_height_px();
+                    const std::size_t source = static_cast<std::size_t>(source_y) * 320 + source_x;
+                    const std::uint32_t argb =
+                        platform::argb_of(platform::default_palette()[screen[source]]);
+                    want = std::int64_t{argb & 0xFFFFFFU} << 8 | 0xFF;
+                }
+                const std::int64_t got = shown[static_cast<std::size_t>(y) * width + x];
+                if (got != want && ++wrong <= 5) {
+                    ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << got
+                                  << " instead of " << want;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
