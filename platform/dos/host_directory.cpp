@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "common/dos/dos_names.hpp"
 #include "platform/dos/descriptor.hpp"
@@ -114,10 +115,13 @@ std::size_t variant_index(std::string_view host_name) {
 }  // namespace
 
 Result<std::vector<std::string>> read_entry_names(int directory_fd) {
-    std::vector<char> buffer(entry_buffer_bytes);
+    // Left unfilled: the system writes only the entries it has, so a small
+    // directory touches only the buffer's first page.
+    const std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(entry_buffer_bytes);
     std::vector<std::string> names;
     while (true) {
-        const ssize_t got = ::getdents64(directory_fd, buffer.data(), buffer.size());
+        const ssize_t got = ::getdents64(directory_fd, buffer.get(), entry_buffer_bytes);
         if (got < 0) {
             return open_failure(errno);
         }
@@ -125,7 +129,7 @@ Result<std::vector<std::string>> read_entry_names(int directory_fd) {
             return names;
         }
         for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             const std::string_view name(static_cast<const char*>(entry->d_name));
             if (name != "." && name != "..") {
                 names.emplace_back(name);
