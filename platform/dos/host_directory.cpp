@@ -21,11 +21,10 @@ using common::Result;
 using common::dos::assign_dos_names;
 using common::dos::case_variant;
 using common::dos::case_variant_count;
+using common::dos::dos_name_in;
 using common::dos::first_alias;
 using common::dos::host_name_bearing;
-using common::dos::in_name_order;
 using common::dos::plain_dos_name;
-using common::dos::sort_in_name_order;
 
 namespace {
 
@@ -190,19 +189,15 @@ Result<std::string> dos_name_of(const std::string& directory, const std::string&
         // Its siblings cannot be known, so neither can the number of its alias.
         return first_alias(host_name);
     }
-    Result<std::vector<std::string>> read = read_entry_names(dir.fd.get());
-    if (!read.ok()) {
-        return read.failure();
+    const Result<std::vector<std::string>> names = read_entry_names(dir.fd.get());
+    if (!names.ok()) {
+        return names.failure();
     }
-    std::vector<std::string> names = std::move(read).value();
-    sort_in_name_order(names);
-    const auto at = std::lower_bound(
-        names.begin(), names.end(), host_name,
-        [](const std::string& a, const std::string& b) { return in_name_order(a, b); });
-    if (at == names.end() || *at != host_name) {
+    std::optional<std::string> name = dos_name_in(names.value(), host_name);
+    if (!name) {
         return ErrorNumber::file_not_found;
     }
-    return assign_dos_names(names)[static_cast<std::size_t>(at - names.begin())];
+    return std::move(*name);
 }
 
 std::string join_host_path(const std::string& directory, std::string_view name) {
