@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     char* child_argv[] = {argv[0], nullptr};
-    // vfork, the cheapest start of a child: nothing of the parent is copied.
-    const pid_t child = ::vfork();
+    // vfork, the cheapest start of a child (nothing of the parent is copied), as
+    // kaldover starts its interpreter.
+    const pid_t child = ::vfork();  // NOLINT(clang-analyzer-security.insecureAPI.vfork)
     if (child == 0) {
         ::execve("/proc/self/exe", child_argv, environ);
         ::_exit(127);

@@ -149,6 +149,11 @@ struct Started {
 // that was in force before.
 Started start_child(const char* path, char* const* argv, char* const* envp,
                     const sigset_t& to_default) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    const bool interrupt_to_default = sigismember(&to_default, SIGINT) == 1;
+    const bool quit_to_default = sigismember(&to_default, SIGQUIT) == 1;
     sigset_t all;
     sigfillset(&all);
     sigset_t before;
@@ -157,21 +162,25 @@ Started start_child(const char* path, char* const* argv, char* const* envp,
     // Written by the child, in the memory it shares with the launcher until its
     // execve or its end.
     volatile int exec_error = 0;
+    // The analyser allows nothing but exec and _exit after vfork. The child here
+    // makes three more system calls, which Linux allows there (glibc's own
+    // posix_spawn makes them in the same state), and writes the one word that
+    // tells the launcher why execve failed.
+    // NOLINTBEGIN(clang-analyzer-security.insecureAPI.vfork,clang-analyzer-unix.Vfork)
     const pid_t child = ::vfork();
     if (child == 0) {
-        struct sigaction default_action {};
-        default_action.sa_handler = SIG_DFL;
-        sigemptyset(&default_action.sa_mask);
-        for (const int signal_number : {SIGINT, SIGQUIT}) {
-            if (sigismember(&to_default, signal_number) == 1) {
-                sigaction(signal_number, &default_action, nullptr);
-            }
+        if (interrupt_to_default) {
+            sigaction(SIGINT, &default_action, nullptr);
+        }
+        if (quit_to_default) {
+            sigaction(SIGQUIT, &default_action, nullptr);
         }
         sigprocmask(SIG_SETMASK, &before, nullptr);
         ::execve(path, argv, envp);
         exec_error = errno;
         ::_exit(127);
     }
+    // NOLINTEND(clang-analyzer-security.insecureAPI.vfork,clang-analyzer-unix.Vfork)
     const int fork_error = child < 0 ? errno : 0;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fork_error != 0) {
