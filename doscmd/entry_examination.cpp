@@ -26,11 +26,16 @@ void examine(const ListedDirectory& directory, std::span<const std::string> name
 EntryExamination::EntryExamination(const ListedDirectory& directory,
                                    std::span<const std::string> names)
     : directory_(directory), names_(names), details_(names.size()) {
+    // The processors are counted only for a directory large enough to share out:
+    // counting them reads a file of the system.
+    if (names.size() / entries_per_thread_at_least < 2) {
+        return;  // examined by results() itself
+    }
     const std::size_t threads =
         std::min({names.size() / entries_per_thread_at_least,
                   std::size_t{std::thread::hardware_concurrency()}, most_threads});
     if (threads < 2) {
-        return;  // examined by results() itself
+        return;
     }
     helpers_.reserve(threads);
     const std::size_t slice = (names.size() + threads - 1) / threads;

@@ -248,6 +248,119 @@ std::vector<std::string> assign_dos_names(std::span<const std::string> sorted_ho
     return assign_dos_names(views);
 }
 
+namespace {
+
+// The group where the aliases of a host name begin: "~1" to "~9" after its
+// first six base characters, with its extension.
+struct FirstGroup {
+    std::string stem;
+    std::string extension;
+
+    // Whether `basis` is of the same group.
+    [[nodiscard]] bool holds(const AliasBasis& basis) const {
+        return std::string_view(basis.base).substr(0, first_stem_limit) == stem &&
+               basis.extension == extension;
+    }
+    // Whether `alias` is one of the group's own ("STEM~7.EXT"), not one of a
+    // later group with more digits.
+    [[nodiscard]] bool gave(const std::string& alias) const {
+        const std::size_t tail = extension.empty() ? 0 : 1 + extension.size();
+        return alias.size() == stem.size() + 2 + tail && alias.starts_with(stem) &&
+               alias[stem.size()] == '~';
+    }
+
+    static constexpr std::size_t first_stem_limit = dos_base_limit - 2;
+};
+
+FirstGroup first_group_of(std::string_view host_name) {
+    AliasBasis basis;
+    fill_alias_basis(basis, host_name);
+    basis.base.resize(std::min(basis.base.size(), FirstGroup::first_stem_limit));
+    return {std::move(basis.base), std::move(basis.extension)};
+}
+
+// The name of `host_name` from the whole directory, sorted.
+std::optional<std::string> dos_name_among_all(std::span<const std::string> host_names,
+                                              std::string_view host_name) {
+    std::vector<std::string> sorted(host_names.begin(), host_names.end());
+    sort_in_name_order(sorted);
+    const auto at = std::lower_bound(
+        sorted.begin(), sorted.end(), host_name,
+        [](std::string_view a, std::string_view b) { return in_name_order(a, b); });
+    if (at == sorted.end() || *at != host_name) {
+        return std::nullopt;
+    }
+    return assign_dos_names(sorted)[static_cast<std::size_t>(at - sorted.begin())];
+}
+
+}  // namespace
+
+// An alias can only be taken by a plain name or by an earlier alias of its own
+// group (AliasGiver). Twins in letter case have the same basis, so they share
+// the group too. So the entries of the named one's first group, named in name
+// order as assign_dos_names names them, give it the same name, as long as it
+// gets its name in that group; when the group is full, the whole directory is
+// named.
+std::optional<std::string> dos_name_in(std::span<const std::string> host_names,
+                                       std::string_view host_name) {
+    const FirstGroup group = first_group_of(host_name);
+    std::vector<std::string_view> sharing;  // the group's entries, the named one among them
+    std::vector<std::string> plain_names_with_tilde;  // of the whole directory
+    AliasBasis basis;
+    bool listed = false;
+    for (const std::string& name : host_names) {
+        if (name.find('~') != std::string::npos) {
+            if (std::optional<std::string> plain = plain_dos_name(name)) {
+                plain_names_with_tilde.push_back(std::move(*plain));
+            }
+        }
+        fill_alias_basis(basis, name);
+        if (group.holds(basis)) {
+            sharing.push_back(name);
+            listed = listed || name == host_name;
+        }
+    }
+    if (!listed) {
+        return std::nullopt;
+    }
+    std::sort(sharing.begin(), sharing.end(), in_name_order);
+
+    std::vector<std::string> names(sharing.size());
+    std::unordered_set<std::string_view> plain_names;  // views into `names`
+    std::vector<std::size_t> needing_alias;
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < sharing.size(); ++i) {
+        if (sharing[i] == host_name) {
+            named = i;
+        }
+        std::optional<std::string> plain = plain_dos_name(sharing[i]);
+        if (plain) {
+            names[i] = std::move(*plain);
+            if (plain_names.insert(names[i]).second) {
+                continue;
+            }
+            names[i].clear();  // a twin in letter case came first
+        }
+        needing_alias.push_back(i);
+    }
+    if (std::find(needing_alias.begin(), needing_alias.end(), named) == needing_alias.end()) {
+        return names[named];
+    }
+    const std::unordered_set<std::string_view> tilde_set(plain_names_with_tilde.begin(),
+                                                         plain_names_with_tilde.end());
+    AliasGiver aliases(tilde_set);
+    for (const std::size_t i : needing_alias) {
+        std::string alias = aliases.alias_for(sharing[i]);
+        if (i == named) {
+            if (!alias.empty() && group.gave(alias)) {
+                return alias;
+            }
+            break;
+        }
+    }
+    return dos_name_among_all(host_names, host_name);
+}
+
 std::string first_alias(std::string_view host_name) {
     const std::unordered_set<std::string_view> no_plain_names;
     return AliasGiver(no_plain_names).alias_for(host_name);

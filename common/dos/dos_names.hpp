@@ -56,6 +56,15 @@ std::vector<std::size_t> name_order(std::span<const std::string> host_names);
 std::vector<std::string> assign_dos_names(std::span<const std::string_view> sorted_host_names);
 std::vector<std::string> assign_dos_names(std::span<const std::string> sorted_host_names);
 
+// The 8.3 name of `host_name` among `host_names`, every entry of its directory
+// (in any order), just as assign_dos_names gives it; nothing when it is not
+// among them. Only the entries whose aliases begin in the same group as its own
+// (the same six-character stem and extension, "~1" to "~9") are sorted and
+// named, unless that group is full: so one name in a large directory costs a
+// pass over the names, not a sort of them all.
+std::optional<std::string> dos_name_in(std::span<const std::string> host_names,
+                                       std::string_view host_name);
+
 // The alias of `host_name` when no other entry takes one of its numbers: its
 // first alias, "~1". It stands for an entry whose siblings cannot be listed.
 std::string first_alias(std::string_view host_name);

@@ -39,12 +39,14 @@ void keep(common::Text& line, const char* begin, const char* end, std::size_t co
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ByteSource> source, std::size_t chunk_bytes)
-    : source_(std::move(source)), chunk_(std::max<std::size_t>(chunk_bytes, 1)) {}
+    : source_(std::move(source)),
+      chunk_bytes_(std::max<std::size_t>(chunk_bytes, 1)),
+      chunk_(std::make_unique_for_overwrite<char[]>(chunk_bytes_)) {}
 
 Failure LineReader::fill() {
     next_ = 0;
     filled_ = 0;
-    const Result<std::size_t> got = source_->read(chunk_);
+    const Result<std::size_t> got = source_->read(std::span(chunk_.get(), chunk_bytes_));
     if (!got.ok()) {
         return got.failure();
     }
@@ -91,8 +93,8 @@ Result<common::Text> LineReader::read_line(std::size_t columns_kept) {
         if (!next.value() || *next.value() == ctrl_z) {
             return line;  // the physical end or a Ctrl-Z, which stays unread
         }
-        const char* begin = chunk_.data() + next_;
-        const char* special = next_special(begin, chunk_.data() + filled_);
+        const char* begin = chunk_.get() + next_;
+        const char* special = next_special(begin, chunk_.get() + filled_);
         if (special != begin) {
             keep(line, begin, special, columns_kept);
             next_ += static_cast<std::size_t>(special - begin);

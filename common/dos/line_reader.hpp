@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "common/dos/dos_files.hpp"
 
@@ -37,7 +36,9 @@ class LineReader final : public LineInput {
     common::Result<std::optional<char>> peek();
 
     std::unique_ptr<ByteSource> source_;
-    std::vector<char> chunk_;
+    // Not filled beforehand: a short file touches only the part it fills.
+    std::size_t chunk_bytes_;
+    std::unique_ptr<char[]> chunk_;
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     bool physical_end_ = false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "common/dos/dos_names.hpp"
 #include "platform/dos/descriptor.hpp"
@@ -20,11 +21,10 @@ using common::Result;
 using common::dos::assign_dos_names;
 using common::dos::case_variant;
 using common::dos::case_variant_count;
+using common::dos::dos_name_in;
 using common::dos::first_alias;
 using common::dos::host_name_bearing;
-using common::dos::in_name_order;
 using common::dos::plain_dos_name;
-using common::dos::sort_in_name_order;
 
 namespace {
 
@@ -114,10 +114,13 @@ std::size_t variant_index(std::string_view host_name) {
 }  // namespace
 
 Result<std::vector<std::string>> read_entry_names(int directory_fd) {
-    std::vector<char> buffer(entry_buffer_bytes);
+    // Left unfilled: the system writes only the entries it has, so a small
+    // directory touches only the buffer's first page.
+    const std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(entry_buffer_bytes);
     std::vector<std::string> names;
     while (true) {
-        const ssize_t got = ::getdents64(directory_fd, buffer.data(), buffer.size());
+        const ssize_t got = ::getdents64(directory_fd, buffer.get(), entry_buffer_bytes);
         if (got < 0) {
             return open_failure(errno);
         }
@@ -125,7 +128,7 @@ Result<std::vector<std::string>> read_entry_names(int directory_fd) {
             return names;
         }
         for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             const std::string_view name(static_cast<const char*>(entry->d_name));
             if (name != "." && name != "..") {
                 names.emplace_back(name);
@@ -186,19 +189,15 @@ Result<std::string> dos_name_of(const std::string& directory, const std::string&
         // Its siblings cannot be known, so neither can the number of its alias.
         return first_alias(host_name);
     }
-    Result<std::vector<std::string>> read = read_entry_names(dir.fd.get());
-    if (!read.ok()) {
-        return read.failure();
+    const Result<std::vector<std::string>> names = read_entry_names(dir.fd.get());
+    if (!names.ok()) {
+        return names.failure();
     }
-    std::vector<std::string> names = std::move(read).value();
-    sort_in_name_order(names);
-    const auto at = std::lower_bound(
-        names.begin(), names.end(), host_name,
-        [](const std::string& a, const std::string& b) { return in_name_order(a, b); });
-    if (at == names.end() || *at != host_name) {
+    std::optional<std::string> name = dos_name_in(names.value(), host_name);
+    if (!name) {
         return ErrorNumber::file_not_found;
     }
-    return assign_dos_names(names)[static_cast<std::size_t>(at - names.begin())];
+    return std::move(*name);
 }
 
 std::string join_host_path(const std::string& directory, std::string_view name) {

@@ -1,11 +1,14 @@
 #include "platform/dos/host_path.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "common/dos/dos_names.hpp"
@@ -93,12 +96,12 @@ Result<std::string> walk(const DosPath& path, std::size_t count) {
 }  // namespace
 
 Result<std::string> current_host_directory() {
-    std::error_code error;
-    std::filesystem::path current = std::filesystem::current_path(error);
-    if (error) {
-        return failure_or(error.value(), ErrorNumber::device_unavailable);
+    // The system sizes the buffer to the path, however long.
+    const std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
+    if (current == nullptr) {
+        return failure_or(errno, ErrorNumber::device_unavailable);
     }
-    return current.string();
+    return std::string(current.get());
 }
 
 Result<std::string> dos_form_of_directory(const std::string& host_directory) {
@@ -143,8 +146,8 @@ Result<WritePlace> place_for_writing(std::string_view dos_path) {
     }
     if (const std::optional<DosDevice> device = common::dos::device_named(path.components.back())) {
         // A device is found in every directory, but only in a directory.
-        std::error_code error;
-        if (!std::filesystem::is_directory(directory.value(), error)) {
+        struct stat status {};
+        if (::stat(directory.value().c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             return ErrorNumber::file_not_found;
         }
         return WritePlace{device, {}};

@@ -1,15 +1,14 @@
 // The command run of LinuxProcessControl: the interpreter started as a child
-// with the argument text, waited for while the launcher ignores the keyboard's
-// interrupts. An interpreter that is the launcher's own file is refused (5)
-// before anything is started.
+// (vfork and execve) with the argument text, waited for while the launcher
+// ignores the keyboard's interrupts. An interpreter that is the launcher's own
+// file is refused (5) before anything is started.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "common/dos/dos_path.hpp"
 #include "common/text.hpp"
@@ -30,14 +29,30 @@ bool names_system_interpreter(const DosPath& path) {
            common::equal_ignoring_case(path.components[0], "COMMAND.COM");
 }
 
-Result<std::string> doscmd_beside_launcher() {
-    std::error_code error;
-    const std::filesystem::path launcher = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return common::Error{ErrorNumber::illegal_function_call, "/proc/self/exe",
-                             host_reason(error.value())};
+// The launcher's own program file, from the link that the system keeps for it.
+Result<std::string> launcher_file() {
+    std::string target(256, '\0');
+    while (true) {
+        const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+        if (length < 0) {
+            return common::Error{ErrorNumber::illegal_function_call, "/proc/self/exe",
+                                 host_reason(errno)};
+        }
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);  // perhaps cut short: read again with more room
     }
-    return (launcher.parent_path() / "doscmd").string();
+}
+
+Result<std::string> doscmd_beside_launcher() {
+    Result<std::string> launcher = launcher_file();
+    if (!launcher.ok()) {
+        return launcher.failure();
+    }
+    const std::string& path = launcher.value();
+    return path.substr(0, path.rfind('/') + 1) + "doscmd";
 }
 
 // The interpreter's host file, and what a failure to start it names: "COMSPEC"
@@ -117,22 +132,68 @@ class InterruptsIgnored {
     struct sigaction saved_quit_ {};
 };
 
-class SpawnAttributes {
-  public:
-    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    void reset_to_default(const sigset_t& signals) {
-        posix_spawnattr_setsigdefault(&attributes_, &signals);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
-    }
-    [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
-
-  private:
-    posix_spawnattr_t attributes_{};
+// A child that could not be started: why, 0 when it was.
+struct Started {
+    pid_t child = -1;
+    int error = 0;
 };
+
+// Starts the program at `path` as a child with vfork and execve: nothing of the
+// launcher is copied, and the child does only what it must before execve. All
+// signals stay blocked from before the vfork until the child's execve and the
+// parent's return, so that no handler runs in the child while it still shares
+// the launcher's memory. Handlers of the launcher's own are none left (the
+// run-time handed them back before the command run), and execve sets caught
+// signals back to the default anyway: so only the signals in `to_default`, the
+// two that the wait ignores, need setting back. The child gets the signal mask
+// that was in force before.
+Started start_child(const char* path, char* const* argv, char* const* envp,
+                    const sigset_t& to_default) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    const bool interrupt_to_default = sigismember(&to_default, SIGINT) == 1;
+    const bool quit_to_default = sigismember(&to_default, SIGQUIT) == 1;
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    sigemptyset(&before);
+    sigprocmask(SIG_SETMASK, &all, &before);
+    // Written by the child, in the memory it shares with the launcher until its
+    // execve or its end.
+    volatile int exec_error = 0;
+    // The analyser allows nothing but exec and _exit after vfork. The child here
+    // makes three more system calls, which Linux allows there (glibc's own
+    // posix_spawn makes them in the same state), and writes the one word that
+    // tells the launcher why execve failed.
+    // NOLINTBEGIN(clang-analyzer-security.insecureAPI.vfork,clang-analyzer-unix.Vfork)
+    const pid_t child = ::vfork();
+    if (child == 0) {
+        if (interrupt_to_default) {
+            sigaction(SIGINT, &default_action, nullptr);
+        }
+        if (quit_to_default) {
+            sigaction(SIGQUIT, &default_action, nullptr);
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::execve(path, argv, envp);
+        exec_error = errno;
+        ::_exit(127);
+    }
+    // NOLINTEND(clang-analyzer-security.insecureAPI.vfork,clang-analyzer-unix.Vfork)
+    const int fork_error = child < 0 ? errno : 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (fork_error != 0) {
+        return {-1, fork_error};
+    }
+    if (exec_error != 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return {-1, exec_error};
+    }
+    return {child, 0};
+}
 
 void wait_for(pid_t child) {
     int status = 0;
@@ -169,18 +230,14 @@ common::Failure LinuxProcessControl::run_interpreter(std::string_view interprete
     sigset_t defaults;
     sigemptyset(&defaults);
     while_waiting.add_defaults_to(defaults);
-    SpawnAttributes attributes;
-    attributes.reset_to_default(defaults);
-
-    pid_t child = 0;
-    const int refused = ::posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(),
-                                      argv_pointers.data(), environment_pointers.data());
-    if (refused != 0) {
-        return common::Error{
-            refused == ENOMEM ? ErrorNumber::out_of_memory : ErrorNumber::illegal_function_call,
-            interpreter.value().object, host_reason(refused)};
+    const Started started =
+        start_child(host_path.c_str(), argv_pointers.data(), environment_pointers.data(), defaults);
+    if (started.error != 0) {
+        return common::Error{started.error == ENOMEM ? ErrorNumber::out_of_memory
+                                                     : ErrorNumber::illegal_function_call,
+                             interpreter.value().object, host_reason(started.error)};
     }
-    wait_for(child);
+    wait_for(started.child);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // Command run and program start on Linux. The interpreter is a child started
-// with posix_spawn; a DOS-form interpreter path is found on drive C: through the
-// 8.3 look-up, and the system's "\COMMAND.COM", which no Linux root holds, is the
+// with vfork and execve; a DOS-form interpreter path is found on drive C: through
+// the 8.3 look-up, and the system's "\COMMAND.COM", which no Linux root holds, is the
 // doscmd program beside the running launcher (linux_command_run.cpp). An
 // interpreter that is the launcher's own file (the same device and inode as
 // /proc/self/exe, under any name) is error 5 and never started, since it would

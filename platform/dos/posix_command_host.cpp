@@ -166,7 +166,10 @@ std::unique_ptr<RedirectionTarget> PosixCommandHost::open_redirection(std::strin
         return nullptr;
     }
     off_t length_found = status.st_size;
-    if (!append) {
+    // A file just made is empty already. Truncated all the same, ext4 would take
+    // it for a file being replaced and write it out to the disk at its close.
+    const bool empty_already = opened->created && status.st_size == 0;
+    if (!append && !empty_already) {
         if (::ftruncate(opened->fd.get(), 0) != 0) {
             return nullptr;
         }

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "child_process.hpp"
 #include "end_to_end.hpp"
+#include "ignored_signals.hpp"
 #include "temp_directory.hpp"
 
 namespace {
@@ -122,6 +125,63 @@ TEST(KaldoverEndToEnd, TheInterpreterGetsTheFifteenCharacterArgumentText) {
     EXPECT_EQ(record.environment, environment);
     EXPECT_EQ(record.ignored_signals & ((1ULL << (SIGINT - 1)) | (1ULL << (SIGQUIT - 1))), 0U)
         << "Ctrl-C and Ctrl-\\ reach the interpreter";
+}
+
+// Signals ignored for the test itself and so for the launcher it starts, as a
+// shell ignores SIGINT and SIGQUIT for a background job; put back at the end.
+class SignalsIgnored {
+  public:
+    explicit SignalsIgnored(std::vector<int> signals) : signals_(std::move(signals)) {
+        for (const int signal_number : signals_) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            struct sigaction before {};
+            sigaction(signal_number, &ignore, &before);
+            saved_.push_back(before);
+        }
+    }
+    ~SignalsIgnored() {
+        for (std::size_t i = 0; i < signals_.size(); ++i) {
+            sigaction(signals_[i], &saved_[i], nullptr);
+        }
+    }
+    SignalsIgnored(const SignalsIgnored&) = delete;
+    SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+
+  private:
+    std::vector<int> signals_;
+    std::vector<struct sigaction> saved_;
+};
+
+unsigned long long signal_bit(int signal_number) {
+    return 1ULL << (signal_number - 1);
+}
+
+TEST(KaldoverEndToEnd, SignalsIgnoredAtItsStartStayIgnoredInTheInterpreterAndTheProgram) {
+    // Without SIGPIPE, which every test child gets at its default.
+    const SignalsIgnored ignored({SIGINT, SIGQUIT, SIGHUP, SIGUSR1, SIGTERM});
+    const unsigned long long inherited =
+        std::stoull(test_support::ignored_signal_mask(), nullptr, 16) & ~signal_bit(SIGPIPE);
+    ASSERT_EQ(inherited & signal_bit(SIGINT), signal_bit(SIGINT));
+
+    // The interpreter: every signal ignored at the launcher's start and no other,
+    // the two that the launcher ignores while it waits included.
+    Kaldover interpreter_run;
+    interpreter_run.dir.install(test_support::stand_in_program, "recorder");
+    std::vector<std::string> environment = base_environment;
+    environment.push_back("COMSPEC=" + (interpreter_run.dir / "recorder"));
+    environment.push_back("STAND_IN_RECORD=" + (interpreter_run.dir / "record.txt"));
+    (void)interpreter_run.run({}, environment);
+    EXPECT_EQ(parse_record(interpreter_run.dir.read("record.txt")).ignored_signals, inherited)
+        << "the interpreter's ignored signals";
+
+    // The started program: the same, after the real interpreter's listing.
+    Kaldover program_run;
+    const RunResult result = program_run.run();
+    EXPECT_EQ(result.exit_status, 23) << result.output;
+    EXPECT_EQ(parse_record(result.output).ignored_signals, inherited)
+        << "the started program's ignored signals";
 }
 
 TEST(KaldoverEndToEnd, ComspecAsTheEnvironmentSpellsIt) {

@@ -11,6 +11,7 @@
 namespace {
 
 using common::dos::assign_dos_names;
+using common::dos::dos_name_in;
 using common::dos::host_name_bearing;
 using common::dos::normal_dos_name;
 using common::dos::plain_dos_name;
@@ -112,6 +113,9 @@ TEST(DosNames, AliasesNeverTakeAPlainName) {
             got.emplace_back(hosts[i], names[i]);
         }
         EXPECT_EQ(got, c.want) << c.name;
+        for (const auto& [host, want] : c.want) {
+            EXPECT_EQ(dos_name_in(c.hosts, host), want) << c.name << ", one name: " << host;
+        }
     }
 }
 
@@ -127,6 +131,26 @@ TEST(DosNames, NumbersGrowIntoTheBase) {
     EXPECT_EQ(names[98], "LONGN~99.TXT");
     EXPECT_EQ(names[99], "LONG~100.TXT");
     EXPECT_EQ(names[1000], "LON~1001.TXT");
+    // One name alone: in its first group, and past it where the group is full.
+    for (const std::size_t i : {0, 8, 9, 99, 1000}) {
+        EXPECT_EQ(dos_name_in(hosts, sorted(hosts)[i]), names[i]) << i;
+    }
+
+    // Two full groups of one digit go on in the same group of two digits: the
+    // second one's tenth entry takes the number after the first one's.
+    std::vector<std::string> two_groups;
+    for (int i = 0; i < 10; ++i) {
+        two_groups.push_back("abcdef-" + std::to_string(i) + "-long.txt");
+        two_groups.push_back("abcdeg-" + std::to_string(i) + "-long.txt");
+    }
+    const std::vector<std::string> two_hosts = sorted(two_groups);
+    const std::vector<std::string> two_names = assign_dos_names(two_hosts);
+    EXPECT_EQ(two_names[9], "ABCDE~10.TXT");
+    EXPECT_EQ(two_names[10], "ABCDEG~1.TXT");
+    EXPECT_EQ(two_names[19], "ABCDE~11.TXT");
+    for (std::size_t i = 0; i < two_hosts.size(); ++i) {
+        EXPECT_EQ(dos_name_in(two_groups, two_hosts[i]), two_names[i]) << two_hosts[i];
+    }
 }
 
 // The rule itself, without the shortcuts: plain names first, then for each entry
@@ -212,10 +236,12 @@ TEST(DosNames, AgreesWithTheReferenceAndNeverDependsOnListingOrder) {
         for (std::size_t i = 0; i < hosts.size(); ++i) {
             ASSERT_EQ(shuffled[order[i]], hosts[i]) << "name order, round " << round;
             ASSERT_EQ(host_name_bearing(shuffled, names[i]), hosts[i]) << names[i];
+            ASSERT_EQ(dos_name_in(shuffled, hosts[i]), names[i]) << "one name, round " << round;
             ASSERT_EQ(plain_dos_name(names[i]), names[i]) << "every 8.3 name is a valid one";
         }
         EXPECT_FALSE(host_name_bearing(shuffled, "NOSUCH~9.ZZZ"));
         EXPECT_FALSE(host_name_bearing(shuffled, "NOSUCH"));
+        EXPECT_FALSE(dos_name_in(shuffled, "no such entry"));
     }
 }
 
