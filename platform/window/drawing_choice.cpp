@@ -50,8 +50,7 @@ DrawingChoice choose_drawing(std::string_view asked, const GpuEvidence& gpu) {
     }
     if (!first_gpu_driver(gpu.render_node_drivers)) {
         return DrawingChoice{false, "no GPU (the render node's driver " +
-                                        gpu.render_node_drivers.front() +
-                                        " renders in software)"};
+                                        gpu.render_node_drivers.front() + " renders in software)"};
     }
     if (gpu.x_server_renders_directly == false) {
         return DrawingChoice{false, "no GPU (the X server offers no direct rendering)"};

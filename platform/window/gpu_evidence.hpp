@@ -26,9 +26,8 @@ struct GpuEvidence {
 // opened for reading and writing, each named as its node's link in
 // `drivers_at` (/sys/class/drm/NODE/device/driver) names it ("?" when the
 // link cannot be read).
-std::vector<std::string> openable_render_node_drivers(const std::string& directory = "/dev/dri",
-                                                      const std::string& drivers_at =
-                                                          "/sys/class/drm");
+std::vector<std::string> openable_render_node_drivers(
+    const std::string& directory = "/dev/dri", const std::string& drivers_at = "/sys/class/drm");
 
 // Kernel drivers whose render nodes have no GPU behind them (vgem, vkms):
 // Mesa renders in software there.
