@@ -6,16 +6,20 @@
 //
 // Each run starts the real `stars` and the minimal SDL2 program built beside
 // this benchmark (minimal_window.cpp), in turns, the one that goes first
-// alternating. The first picture is seen from outside, the same way for
-// both: the benchmark watches the X server for a window that a client maps,
-// follows what the client draws into it through the DAMAGE extension, and
-// reads the window back after each drawing until it holds a white pixel
-// (the star field's caption and stars, the white square of the yardstick).
-// The root window is painted grey first, so that nothing white is there
-// before the program draws. The time is that of the drawing's report, not of
-// the read that follows it. One second after the first picture the program
-// gets SIGTERM; its peak resident set is what wait4 reports (ru_maxrss, which
-// counts the children it waited for, such as a look at the renderer).
+// alternating. The pictures are seen from outside, the same way for both:
+// the benchmark watches the X server for a window that a client maps, and
+// follows what the client draws into it through the DAMAGE extension. Two
+// moments are taken, each as the drawing is reported:
+//   - the first picture: the first drawing into the mapped window (for the
+//     yardstick its picture; for `stars` the screen of the 256-colour mode,
+//     black, as the paced display shows it at the mode set);
+//   - the first white: the first drawing after which the window, read back,
+//     holds a white pixel (the yardstick's white square; the star field's
+//     caption and stars, which its pace shows one refresh later). The root
+//     window is painted grey first, so that nothing white is there before.
+// One second after the first white the program gets SIGTERM; its peak
+// resident set is what wait4 reports (ru_maxrss, which counts the children it
+// waited for).
 //
 // Both programs run with /dev/null as their standard handles and with DISPLAY
 // alone naming the display.
@@ -49,8 +53,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long root_grey = 0x404040;
 
+struct Seen {
+    Clock::time_point first_drawing;
+    Clock::time_point first_white;
+};
+
 struct Start {
     double first_picture_ms = 0;
+    double first_white_ms = 0;
     long peak_kib = 0;
 };
 
@@ -84,9 +94,10 @@ class ScreenWatch {
         }
     }
 
-    // The moment of the first drawing after which a mapped window holds a
-    // white pixel; nothing by `deadline`.
-    std::optional<Clock::time_point> first_picture(Clock::time_point deadline) {
+    // The first drawing into a mapped window, and the first after which it
+    // holds a white pixel; nothing when no white came by `deadline`.
+    std::optional<Seen> first_pictures(Clock::time_point deadline) {
+        std::optional<Clock::time_point> first_drawing;
         while (Clock::now() < deadline) {
             if (XPending(display_) == 0) {
                 const auto left =
@@ -98,18 +109,27 @@ class ScreenWatch {
             XEvent event;
             XNextEvent(display_, &event);
             const Clock::time_point seen = Clock::now();
-            Window drawn = 0;
             if (event.type == MapNotify) {
-                drawn = event.xmap.window;
-                XDamageCreate(display_, drawn, XDamageReportNonEmpty);
-            } else if (event.type == damage_event_ + XDamageNotify) {
-                const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                drawn = notify.drawable;
-                // Taken before the read, so that a drawing meanwhile is reported again.
-                XDamageSubtract(display_, notify.damage, None, None);
+                // The server reports the window's whole area as the damage is
+                // made: that report is no drawing of the client's.
+                const Damage damage =
+                    XDamageCreate(display_, event.xmap.window, XDamageReportNonEmpty);
+                XDamageSubtract(display_, damage, None, None);
+                XSync(display_, False);
+                drop_pending_damage();
+                continue;
             }
-            if (drawn != 0 && holds_white(drawn)) {
-                return seen;
+            if (event.type != damage_event_ + XDamageNotify) {
+                continue;
+            }
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (!first_drawing) {
+                first_drawing = seen;
+            }
+            // Taken before the read, so that a drawing meanwhile is reported again.
+            XDamageSubtract(display_, notify.damage, None, None);
+            if (holds_white(notify.drawable)) {
+                return Seen{*first_drawing, seen};
             }
         }
         return std::nullopt;
@@ -118,6 +138,12 @@ class ScreenWatch {
   private:
     ScreenWatch(Display* display, int damage_event)
         : display_(display), damage_event_(damage_event) {}
+
+    void drop_pending_damage() {
+        XEvent event;
+        while (XCheckTypedEvent(display_, damage_event_ + XDamageNotify, &event) != 0) {
+        }
+    }
 
     bool holds_white(Window window) {
         XWindowAttributes attributes{};
@@ -166,18 +192,20 @@ std::optional<Start> start_once(const char* program, const std::string& display,
     if (pid < 0) {
         return std::nullopt;
     }
-    const std::optional<Clock::time_point> shown = watch.first_picture(exec_at + 10s);
+    const std::optional<Seen> seen = watch.first_pictures(exec_at + 10s);
     std::this_thread::sleep_for(1s);
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    if (!shown) {
+    if (!seen) {
         return std::nullopt;
     }
-    return Start{std::chrono::duration<double, std::milli>(*shown - exec_at).count(),
-                 usage.ru_maxrss};
+    const auto since_exec = [exec_at](Clock::time_point at) {
+        return std::chrono::duration<double, std::milli>(at - exec_at).count();
+    };
+    return Start{since_exec(seen->first_drawing), since_exec(seen->first_white), usage.ru_maxrss};
 }
 
 struct Spread {
@@ -215,9 +243,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* programs[2] = {STARS_PROGRAM, MINIMAL_WINDOW_PROGRAM};
-    std::vector<double> times[2];
+    std::vector<double> pictures[2];
+    std::vector<double> whites[2];
     std::vector<double> peaks[2];
-    std::vector<double> time_ratios;
+    std::vector<double> picture_ratios;
+    std::vector<double> white_ratios;
     for (int run = 0; run < runs; ++run) {
         Start got[2];
         for (int turn = 0; turn < 2; ++turn) {
@@ -229,22 +259,29 @@ int main(int argc, char** argv) {
                 return 1;
             }
             got[which] = *start;
-            times[which].push_back(start->first_picture_ms);
+            pictures[which].push_back(start->first_picture_ms);
+            whites[which].push_back(start->first_white_ms);
             peaks[which].push_back(static_cast<double>(start->peak_kib) / 1024.0);
         }
-        time_ratios.push_back(got[0].first_picture_ms / got[1].first_picture_ms);
-        std::printf("run %2d: stars %6.1f ms %6.1f MB   minimal %6.1f ms %6.1f MB\n", run + 1,
-                    got[0].first_picture_ms, static_cast<double>(got[0].peak_kib) / 1024.0,
-                    got[1].first_picture_ms, static_cast<double>(got[1].peak_kib) / 1024.0);
+        picture_ratios.push_back(got[0].first_picture_ms / got[1].first_picture_ms);
+        white_ratios.push_back(got[0].first_white_ms / got[1].first_white_ms);
+        std::printf(
+            "run %2d: stars %6.1f / %6.1f ms %5.1f MB   minimal %6.1f / %6.1f ms %5.1f MB\n",
+            run + 1, got[0].first_picture_ms, got[0].first_white_ms,
+            static_cast<double>(got[0].peak_kib) / 1024.0, got[1].first_picture_ms,
+            got[1].first_white_ms, static_cast<double>(got[1].peak_kib) / 1024.0);
         (void)std::fflush(stdout);
     }
-    std::printf(
-        "\n%d runs each, median (lowest to highest)     stars                      "
-        "minimal SDL2 program     stars / minimal (medians)\n",
-        runs);
-    print_row("exec to the first picture", spread_of(times[0]), spread_of(times[1]), "ms");
+    std::printf("\n%d runs each: median (lowest to highest)\n%-28s %-26s     %-26s     %s\n", runs,
+                "", "stars", "minimal SDL2 program", "stars / minimal (medians)");
+    print_row("exec to the first picture", spread_of(pictures[0]), spread_of(pictures[1]), "ms");
+    print_row("exec to the first white", spread_of(whites[0]), spread_of(whites[1]), "ms");
     print_row("peak memory (ru_maxrss)", spread_of(peaks[0]), spread_of(peaks[1]), "MB");
-    const Spread ratio = spread_of(time_ratios);
-    std::printf("first picture, stars / minimal of each run: median %.2f x (%.2f to %.2f)\n",
-                ratio.median, ratio.low, ratio.high);
+    const Spread picture_ratio = spread_of(picture_ratios);
+    const Spread white_ratio = spread_of(white_ratios);
+    std::printf(
+        "stars / minimal of each run: first picture %.2f x (%.2f to %.2f), first white "
+        "%.2f x (%.2f to %.2f)\n",
+        picture_ratio.median, picture_ratio.low, picture_ratio.high, white_ratio.median,
+        white_ratio.low, white_ratio.high);
 }
