@@ -4,13 +4,15 @@
 //
 //   stars_start_bench [runs, default 15]
 //
-// Each run starts the real `stars` and the minimal SDL2 program built beside
-// this benchmark (minimal_window.cpp), in turns, the one that goes first
-// alternating. The pictures are seen from outside, the same way for both:
-// the benchmark watches the X server for a window that a client maps, and
-// follows what the client draws into it through the DAMAGE extension. Two
+// Each run starts, in turns (the one that goes first rotating), the real
+// `stars`, the real `stars` made to try SDL's start in a child process first
+// as it does wherever SDL may take another driver than X11 (the price of that
+// child), and the minimal SDL2 program built beside this benchmark
+// (minimal_window.cpp), the yardstick. The pictures are seen from outside, the same way for both:
+// the benchmark watches the X server for the windows that a client makes,
+// and follows what the client draws into them through the DAMAGE extension. Two
 // moments are taken, each as the drawing is reported:
-//   - the first picture: the first drawing into the mapped window (for the
+//   - the first picture: the first drawing into a mapped window (for the
 //     yardstick its picture; for `stars` the screen of the 256-colour mode,
 //     black, as the paced display shows it at the mode set);
 //   - the first white: the first drawing after which the window, read back,
@@ -21,7 +23,7 @@
 // resident set is what wait4 reports (ru_maxrss, which counts the children it
 // waited for).
 //
-// Both programs run with /dev/null as their standard handles and with DISPLAY
+// Every program runs with /dev/null as its standard handles and with DISPLAY
 // alone naming the display.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -64,7 +66,7 @@ struct Start {
     long peak_kib = 0;
 };
 
-// The benchmark's own connection, told of every window mapped on the screen.
+// The benchmark's own connection, told of every window made on the screen.
 class ScreenWatch {
   public:
     static std::optional<ScreenWatch> open(const std::string& name) {
@@ -94,8 +96,9 @@ class ScreenWatch {
         }
     }
 
-    // The first drawing into a mapped window, and the first after which it
-    // holds a white pixel; nothing when no white came by `deadline`.
+    // The first drawing into a window (a window is drawn into only once it
+    // is mapped), and the first after which it holds a white pixel; nothing
+    // when no white came by `deadline`.
     std::optional<Seen> first_pictures(Clock::time_point deadline) {
         std::optional<Clock::time_point> first_drawing;
         while (Clock::now() < deadline) {
@@ -109,11 +112,12 @@ class ScreenWatch {
             XEvent event;
             XNextEvent(display_, &event);
             const Clock::time_point seen = Clock::now();
-            if (event.type == MapNotify) {
-                // The server reports the window's whole area as the damage is
-                // made: that report is no drawing of the client's.
+            if (event.type == CreateNotify) {
+                // Watched from its creation, before it can be mapped and drawn
+                // into. The server may report the window's whole area as the
+                // damage is made: that report is no drawing of the client's.
                 const Damage damage =
-                    XDamageCreate(display_, event.xmap.window, XDamageReportNonEmpty);
+                    XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty);
                 XDamageSubtract(display_, damage, None, None);
                 XSync(display_, False);
                 drop_pending_damage();
@@ -170,9 +174,10 @@ class ScreenWatch {
     int damage_event_ = 0;
 };
 
-// `program` started on `display` and ended a second after its first picture.
-std::optional<Start> start_once(const char* program, const std::string& display,
-                                ScreenWatch& watch) {
+// `program` started on `display` and ended a second after its first white;
+// SDL_VIDEODRIVER is `video_driver` when one is given.
+std::optional<Start> start_once(const char* program, const char* video_driver,
+                                const std::string& display, ScreenWatch& watch) {
     watch.drain();
     const Clock::time_point exec_at = Clock::now();
     const pid_t pid = fork();
@@ -182,9 +187,13 @@ std::optional<Start> start_once(const char* program, const std::string& display,
             dup2(null, fd);
         }
         unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
         unsetenv("STARS_DEBUG");
         unsetenv("SDL_RENDER_DRIVER");
+        if (video_driver != nullptr) {
+            setenv("SDL_VIDEODRIVER", video_driver, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+        }
         setenv("DISPLAY", display.c_str(), 1);
         execl(program, program, nullptr);
         _exit(127);
@@ -221,11 +230,26 @@ Spread spread_of(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
-void print_row(const char* what, const Spread& stars, const Spread& minimal, const char* unit) {
-    std::printf("%-28s %8.1f (%.1f to %.1f) %-3s  %8.1f (%.1f to %.1f) %-3s  %5.2f x\n", what,
-                stars.median, stars.low, stars.high, unit, minimal.median, minimal.low,
-                minimal.high, unit, stars.median / minimal.median);
+void print_row(const char* what, const Spread& spread, const char* unit, double yardstick) {
+    std::printf("  %-30s %7.1f %s (%.1f to %.1f)", what, spread.median, unit, spread.low,
+                spread.high);
+    if (yardstick > 0) {
+        std::printf("   %5.2f x", spread.median / yardstick);
+    }
+    std::printf("\n");
 }
+
+// What is started in each run, the yardstick last.
+struct Contender {
+    const char* name;
+    const char* program;
+    const char* video_driver;  // SDL_VIDEODRIVER; unset when nothing
+    std::vector<double> pictures_ms;
+    std::vector<double> whites_ms;
+    std::vector<double> peaks_mb;
+    std::vector<double> picture_ratios;  // to the yardstick's of the same run
+    std::vector<double> white_ratios;
+};
 
 }  // namespace
 
@@ -242,46 +266,67 @@ int main(int argc, char** argv) {
         std::printf("no connection to Xvfb, or no DAMAGE extension\n");
         return 1;
     }
-    const char* programs[2] = {STARS_PROGRAM, MINIMAL_WINDOW_PROGRAM};
-    std::vector<double> pictures[2];
-    std::vector<double> whites[2];
-    std::vector<double> peaks[2];
-    std::vector<double> picture_ratios;
-    std::vector<double> white_ratios;
+    // SDL_VIDEODRIVER=x11,x11 names x11 not alone: SDL goes to the X server
+    // all the same, after the trial of SDL's start in a child process that
+    // any driver other than X11 alone is given. The price of that child.
+    Contender contenders[] = {
+        {"stars", STARS_PROGRAM, nullptr, {}, {}, {}, {}, {}},
+        {"stars, SDL's start tried in a child", STARS_PROGRAM, "x11,x11", {}, {}, {}, {}, {}},
+        {"minimal SDL2 program", MINIMAL_WINDOW_PROGRAM, nullptr, {}, {}, {}, {}, {}},
+    };
+    constexpr int count = sizeof contenders / sizeof contenders[0];
+    Contender& yardstick = contenders[count - 1];
     for (int run = 0; run < runs; ++run) {
-        Start got[2];
-        for (int turn = 0; turn < 2; ++turn) {
-            const int which = (run + turn) % 2;
+        Start got[count];
+        for (int turn = 0; turn < count; ++turn) {
+            const int which = (run + turn) % count;
+            Contender& contender = contenders[which];
             const std::optional<Start> start =
-                start_once(programs[which], server->display(), *watch);
+                start_once(contender.program, contender.video_driver, server->display(), *watch);
             if (!start) {
-                std::printf("run %d: no picture from %s within 10 s\n", run + 1, programs[which]);
+                std::printf("run %d: no picture from %s within 10 s\n", run + 1, contender.name);
                 return 1;
             }
             got[which] = *start;
-            pictures[which].push_back(start->first_picture_ms);
-            whites[which].push_back(start->first_white_ms);
-            peaks[which].push_back(static_cast<double>(start->peak_kib) / 1024.0);
+            contender.pictures_ms.push_back(start->first_picture_ms);
+            contender.whites_ms.push_back(start->first_white_ms);
+            contender.peaks_mb.push_back(static_cast<double>(start->peak_kib) / 1024.0);
         }
-        picture_ratios.push_back(got[0].first_picture_ms / got[1].first_picture_ms);
-        white_ratios.push_back(got[0].first_white_ms / got[1].first_white_ms);
-        std::printf(
-            "run %2d: stars %6.1f / %6.1f ms %5.1f MB   minimal %6.1f / %6.1f ms %5.1f MB\n",
-            run + 1, got[0].first_picture_ms, got[0].first_white_ms,
-            static_cast<double>(got[0].peak_kib) / 1024.0, got[1].first_picture_ms,
-            got[1].first_white_ms, static_cast<double>(got[1].peak_kib) / 1024.0);
+        std::printf("run %2d:", run + 1);
+        for (int which = 0; which < count; ++which) {
+            contenders[which].picture_ratios.push_back(got[which].first_picture_ms /
+                                                       got[count - 1].first_picture_ms);
+            contenders[which].white_ratios.push_back(got[which].first_white_ms /
+                                                     got[count - 1].first_white_ms);
+            std::printf("   %6.1f / %6.1f ms %5.1f MB", got[which].first_picture_ms,
+                        got[which].first_white_ms,
+                        static_cast<double>(got[which].peak_kib) / 1024.0);
+        }
+        std::printf("\n");
         (void)std::fflush(stdout);
     }
-    std::printf("\n%d runs each: median (lowest to highest)\n%-28s %-26s     %-26s     %s\n", runs,
-                "", "stars", "minimal SDL2 program", "stars / minimal (medians)");
-    print_row("exec to the first picture", spread_of(pictures[0]), spread_of(pictures[1]), "ms");
-    print_row("exec to the first white", spread_of(whites[0]), spread_of(whites[1]), "ms");
-    print_row("peak memory (ru_maxrss)", spread_of(peaks[0]), spread_of(peaks[1]), "MB");
-    const Spread picture_ratio = spread_of(picture_ratios);
-    const Spread white_ratio = spread_of(white_ratios);
-    std::printf(
-        "stars / minimal of each run: first picture %.2f x (%.2f to %.2f), first white "
-        "%.2f x (%.2f to %.2f)\n",
-        picture_ratio.median, picture_ratio.low, picture_ratio.high, white_ratio.median,
-        white_ratio.low, white_ratio.high);
+    std::printf("\n%d runs each: median (lowest to highest), and its ratio to the %s's\n", runs,
+                yardstick.name);
+    const double yardstick_picture = spread_of(yardstick.pictures_ms).median;
+    const double yardstick_white = spread_of(yardstick.whites_ms).median;
+    const double yardstick_peak = spread_of(yardstick.peaks_mb).median;
+    for (const Contender& contender : contenders) {
+        const bool is_yardstick = &contender == &yardstick;
+        std::printf("%s\n", contender.name);
+        print_row("exec to the first picture", spread_of(contender.pictures_ms), "ms",
+                  is_yardstick ? 0 : yardstick_picture);
+        print_row("exec to the first white", spread_of(contender.whites_ms), "ms",
+                  is_yardstick ? 0 : yardstick_white);
+        print_row("peak memory (ru_maxrss)", spread_of(contender.peaks_mb), "MB",
+                  is_yardstick ? 0 : yardstick_peak);
+        if (!is_yardstick) {
+            const Spread picture = spread_of(contender.picture_ratios);
+            const Spread white = spread_of(contender.white_ratios);
+            std::printf(
+                "  %-30s first picture %.2f x (%.2f to %.2f), first white %.2f x "
+                "(%.2f to %.2f)\n",
+                "ratio within each run", picture.median, picture.low, picture.high, white.median,
+                white.low, white.high);
+        }
+    }
 }
