@@ -58,8 +58,8 @@ std::vector<std::string> openable_render_node_drivers(const std::string& directo
                                                       const std::string& drivers_at) {
     std::vector<std::string> drivers;
     for (const std::string& name : render_node_names(directory)) {
-        if (can_be_opened(directory + "/" + name)) {
-            drivers.push_back(link_target_name(drivers_at + "/" + name + "/device/driver"));
+        if (can_be_opened((directory + "/") += name)) {
+            drivers.push_back(link_target_name(((drivers_at + "/") += name) += "/device/driver"));
         }
     }
     return drivers;
