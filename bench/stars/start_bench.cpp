@@ -2,16 +2,17 @@
 // yardstick, in one run: the time from exec to the first picture in the
 // window, and the peak memory of the whole run, children included.
 //
-//   stars_start_bench [runs, default 15]
+//   stars_start_bench [runs, default 15] [another build of stars]
 //
 // Each run starts, in turns (the one that goes first rotating), the real
 // `stars`, the real `stars` made to try SDL's start in a child process first
 // as it does wherever SDL may take another driver than X11 (the price of that
 // child), and the minimal SDL2 program built beside this benchmark
-// (minimal_window.cpp), the yardstick. The pictures are seen from outside, the same way for both:
-// the benchmark watches the X server for the windows that a client makes,
-// and follows what the client draws into them through the DAMAGE extension. Two
-// moments are taken, each as the drawing is reported:
+// (minimal_window.cpp), the yardstick; and another build of `stars` where
+// one is named (an earlier one, to compare with). The pictures are seen from outside, the same way
+// for both: the benchmark watches the X server for the windows that a client makes, and follows
+// what the client draws into them through the DAMAGE extension. Two moments are taken, each as the
+// drawing is reported:
 //   - the first picture: the first drawing into a mapped window (for the
 //     yardstick its picture; for `stars` the screen of the 256-colour mode,
 //     black, as the paced display shows it at the mode set);
@@ -255,6 +256,7 @@ struct Contender {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const char* other_stars = argc > 2 ? argv[2] : nullptr;
     std::string why_not;
     const auto server = stars_test::XvfbServer::start(why_not, "1280x1024x24");
     if (server == nullptr) {
@@ -269,35 +271,39 @@ int main(int argc, char** argv) {
     // SDL_VIDEODRIVER=x11,x11 names x11 not alone: SDL goes to the X server
     // all the same, after the trial of SDL's start in a child process that
     // any driver other than X11 alone is given. The price of that child.
-    Contender contenders[] = {
+    std::vector<Contender> contenders = {
         {"stars", STARS_PROGRAM, nullptr, {}, {}, {}, {}, {}},
         {"stars, SDL's start tried in a child", STARS_PROGRAM, "x11,x11", {}, {}, {}, {}, {}},
-        {"minimal SDL2 program", MINIMAL_WINDOW_PROGRAM, nullptr, {}, {}, {}, {}, {}},
     };
-    constexpr int count = sizeof contenders / sizeof contenders[0];
-    Contender& yardstick = contenders[count - 1];
+    if (other_stars != nullptr) {
+        contenders.push_back({other_stars, other_stars, nullptr, {}, {}, {}, {}, {}});
+    }
+    contenders.push_back(
+        {"minimal SDL2 program", MINIMAL_WINDOW_PROGRAM, nullptr, {}, {}, {}, {}, {}});
+    const int count = static_cast<int>(contenders.size());
+    Contender& yardstick = contenders.back();
     for (int run = 0; run < runs; ++run) {
-        Start got[count];
+        std::vector<Start> got(contenders.size());
         for (int turn = 0; turn < count; ++turn) {
             const int which = (run + turn) % count;
-            Contender& contender = contenders[which];
+            Contender& contender = contenders[static_cast<std::size_t>(which)];
             const std::optional<Start> start =
                 start_once(contender.program, contender.video_driver, server->display(), *watch);
             if (!start) {
                 std::printf("run %d: no picture from %s within 10 s\n", run + 1, contender.name);
                 return 1;
             }
-            got[which] = *start;
+            got[static_cast<std::size_t>(which)] = *start;
             contender.pictures_ms.push_back(start->first_picture_ms);
             contender.whites_ms.push_back(start->first_white_ms);
             contender.peaks_mb.push_back(static_cast<double>(start->peak_kib) / 1024.0);
         }
         std::printf("run %2d:", run + 1);
-        for (int which = 0; which < count; ++which) {
+        for (std::size_t which = 0; which < contenders.size(); ++which) {
             contenders[which].picture_ratios.push_back(got[which].first_picture_ms /
-                                                       got[count - 1].first_picture_ms);
+                                                       got.back().first_picture_ms);
             contenders[which].white_ratios.push_back(got[which].first_white_ms /
-                                                     got[count - 1].first_white_ms);
+                                                     got.back().first_white_ms);
             std::printf("   %6.1f / %6.1f ms %5.1f MB", got[which].first_picture_ms,
                         got[which].first_white_ms,
                         static_cast<double>(got[which].peak_kib) / 1024.0);
