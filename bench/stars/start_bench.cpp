@@ -121,7 +121,7 @@ class ScreenWatch {
                     XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty);
                 XDamageSubtract(display_, damage, None, None);
                 XSync(display_, False);
-                drop_pending_damage();
+                drop_pending_reports(damage);
                 continue;
             }
             if (event.type != damage_event_ + XDamageNotify) {
@@ -144,9 +144,20 @@ class ScreenWatch {
     ScreenWatch(Display* display, int damage_event)
         : display_(display), damage_event_(damage_event) {}
 
-    void drop_pending_damage() {
+    // Drops the reports of `damage` that are already in the queue.
+    void drop_pending_reports(Damage damage) {
+        struct Which {
+            int type;
+            Damage damage;
+        } which{damage_event_ + XDamageNotify, damage};
+        const auto of_damage = [](Display*, XEvent* event, XPointer argument) -> Bool {
+            const auto* wanted = reinterpret_cast<const Which*>(argument);
+            return event->type == wanted->type &&
+                   reinterpret_cast<const XDamageNotifyEvent*>(event)->damage == wanted->damage;
+        };
         XEvent event;
-        while (XCheckTypedEvent(display_, damage_event_ + XDamageNotify, &event) != 0) {
+        while (XCheckIfEvent(display_, &event, of_damage, reinterpret_cast<XPointer>(&which)) !=
+               0) {
         }
     }
 
@@ -282,21 +293,33 @@ int main(int argc, char** argv) {
         {"minimal SDL2 program", MINIMAL_WINDOW_PROGRAM, nullptr, {}, {}, {}, {}, {}});
     const int count = static_cast<int>(contenders.size());
     Contender& yardstick = contenders.back();
+    int left_out = 0;
     for (int run = 0; run < runs; ++run) {
-        std::vector<Start> got(contenders.size());
+        std::vector<std::optional<Start>> started(contenders.size());
         for (int turn = 0; turn < count; ++turn) {
             const int which = (run + turn) % count;
-            Contender& contender = contenders[static_cast<std::size_t>(which)];
-            const std::optional<Start> start =
+            const Contender& contender = contenders[static_cast<std::size_t>(which)];
+            started[static_cast<std::size_t>(which)] =
                 start_once(contender.program, contender.video_driver, server->display(), *watch);
-            if (!start) {
-                std::printf("run %d: no picture from %s within 10 s\n", run + 1, contender.name);
-                return 1;
+        }
+        // A run counts for all or none of them, so that the runs stay paired.
+        if (!std::ranges::all_of(started, [](const auto& start) { return start.has_value(); })) {
+            ++left_out;
+            std::printf("run %2d: left out, no white within 10 s from", run + 1);
+            for (std::size_t which = 0; which < contenders.size(); ++which) {
+                if (!started[which]) {
+                    std::printf(" [%s]", contenders[which].name);
+                }
             }
-            got[static_cast<std::size_t>(which)] = *start;
-            contender.pictures_ms.push_back(start->first_picture_ms);
-            contender.whites_ms.push_back(start->first_white_ms);
-            contender.peaks_mb.push_back(static_cast<double>(start->peak_kib) / 1024.0);
+            std::printf("\n");
+            continue;
+        }
+        std::vector<Start> got;
+        for (std::size_t which = 0; which < contenders.size(); ++which) {
+            got.push_back(*started[which]);
+            contenders[which].pictures_ms.push_back(got.back().first_picture_ms);
+            contenders[which].whites_ms.push_back(got.back().first_white_ms);
+            contenders[which].peaks_mb.push_back(static_cast<double>(got.back().peak_kib) / 1024.0);
         }
         std::printf("run %2d:", run + 1);
         for (std::size_t which = 0; which < contenders.size(); ++which) {
@@ -311,8 +334,13 @@ int main(int argc, char** argv) {
         std::printf("\n");
         (void)std::fflush(stdout);
     }
-    std::printf("\n%d runs each: median (lowest to highest), and its ratio to the %s's\n", runs,
-                yardstick.name);
+    if (left_out == runs) {
+        return 1;
+    }
+    std::printf(
+        "\n%d runs each (%d left out): median (lowest to highest), and its ratio to the "
+        "%s's\n",
+        runs - left_out, left_out, yardstick.name);
     const double yardstick_picture = spread_of(yardstick.pictures_ms).median;
     const double yardstick_white = spread_of(yardstick.whites_ms).median;
     const double yardstick_peak = spread_of(yardstick.peaks_mb).median;
