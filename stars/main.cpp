@@ -95,8 +95,8 @@ std::optional<std::string_view> forced_display() {
     return forced == nullptr ? std::nullopt : std::optional<std::string_view>(forced);
 }
 
-// The window's icon, drawn now with the code that drew the package's icon
-// files: the same picture, and nothing to find on disk.
+// The window's icon, drawn at run time with the code that drew the package's
+// icon files: the same picture, and nothing to find on disk.
 platform::WindowIcon star_field_icon() {
     constexpr int icon_size_px = 64;
     return {icon_size_px, stars::StarFieldIcon().rgba(icon_size_px)};
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         platform::is_terminal(standard_output));
     switch (choice.kind) {
         case stars::DisplayKind::window: {
-            platform::WindowOutput window(std::move(video), star_field_icon());
+            platform::WindowOutput window(std::move(video), &star_field_icon);
             run_on(window);
         }
         case stars::DisplayKind::terminal: {

@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "platform/window/display_environment.hpp"
+#include "platform/window/drawing_choice.hpp"
+#include "platform/window/gpu_evidence.hpp"
+#include "platform/window/video_start_trial.hpp"
 #include "platform/window/window_identity.hpp"
 #include "platform/window/x11_server_hold.hpp"
 
@@ -27,6 +30,20 @@ bool shows_a_window(std::string_view driver) {
     return !invisible || user_asked_for(driver);
 }
 
+// The X server is asked only where a GPU's render node is there, and not at
+// all where the user named the renderer.
+GpuEvidence gpu_evidence(const X11ServerHold& hold) {
+    GpuEvidence evidence;
+    if (!renderer_asked().empty()) {
+        return evidence;
+    }
+    evidence.render_node_drivers = openable_render_node_drivers();
+    if (first_gpu_driver(evidence.render_node_drivers)) {
+        evidence.x_server_renders_directly = hold.renders_directly();
+    }
+    return evidence;
+}
+
 }  // namespace
 
 // The driver is the one the environment names: none is tried where no display
@@ -43,17 +60,19 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
     // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     name_the_application();
-    // In a child process, before SDL's video starts here; the X server, if
-    // it is one, never sees its last client leave meanwhile.
+    // The X server, if it is one, never sees its last client leave until
+    // SDL is connected here.
     const X11ServerHold hold(environment);
-    const VideoProbe probe = probe_video(renderer_to_be_probed());
-    // The same start would end this process as it ended the child.
-    if (!probe.crash.empty()) {
-        why_not = unreachable_display(
-            environment, "the window library crashed as it started (" + probe.crash + ")");
-        return nullptr;
+    if (video_start_may_crash(environment)) {
+        // The same start would end this process as it ended the child.
+        const std::string crash = crash_of_video_start();
+        if (!crash.empty()) {
+            why_not = unreachable_display(
+                environment, "the window library crashed as it started (" + crash + ")");
+            return nullptr;
+        }
     }
-    DrawingChoice drawing = choose_drawing(probe);
+    DrawingChoice drawing = choose_drawing(renderer_asked(), gpu_evidence(hold));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_not = unreachable_display(environment, SDL_GetError());
         return nullptr;

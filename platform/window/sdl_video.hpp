@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/window/renderer_probe.hpp"
+#include "platform/window/drawing_choice.hpp"
 
 namespace platform {
 
@@ -17,11 +17,11 @@ class SdlVideo {
     // (display_environment.hpp), SDL cannot start, or it fell back on an
     // invisible driver that the user did not ask for through SDL_VIDEODRIVER
     // (without a display SDL quietly picks one that shows nothing and has no
-    // keyboard), or crashed as it started in the probe's child process (a
-    // Wayland compositor without a seat). `why_not` then tells why, in the
-    // words of the line on standard error. The child starts SDL's video first
-    // and looks for the way of drawing (renderer_probe.hpp); only when it
-    // survived is SDL's video started here, once, and kept for the window.
+    // keyboard), or crashed as it started in a child process (a Wayland
+    // compositor without a seat; video_start_trial.hpp). `why_not` then tells
+    // why, in the words of the line on standard error. The way of drawing is
+    // chosen before SDL's video starts here (drawing_choice.hpp), and SDL's
+    // video is started here once and kept for the window.
     static std::unique_ptr<SdlVideo> start(std::string& why_not);
     ~SdlVideo();
     SdlVideo(const SdlVideo&) = delete;

@@ -25,7 +25,7 @@ void write_screenshot_file(const ScreenMemory& screen) {
 
 }  // namespace
 
-WindowOutput::WindowOutput(std::unique_ptr<SdlVideo> video, WindowIcon icon)
+WindowOutput::WindowOutput(std::unique_ptr<SdlVideo> video, std::function<WindowIcon()> icon)
     : video_(std::move(video)), icon_(std::move(icon)) {}
 
 WindowOutput::~WindowOutput() = default;
@@ -38,11 +38,7 @@ bool WindowOutput::open(std::string& why_not) {
         }
     }
     window_ = SdlWindow::open(std::move(video_), why_not);
-    if (window_ == nullptr) {
-        return false;
-    }
-    window_->set_icon(icon_);
-    return true;
+    return window_ != nullptr;
 }
 
 std::chrono::nanoseconds WindowOutput::refresh_period() const {
@@ -51,6 +47,9 @@ std::chrono::nanoseconds WindowOutput::refresh_period() const {
 
 void WindowOutput::present(ScreenMemory& screen) {
     window_->present(screen);
+    if (icon_) {
+        window_->set_icon(std::exchange(icon_, nullptr)());
+    }
 }
 
 bool WindowOutput::take_input(KeyBuffer& keys, const ScreenMemory& screen) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,8 +21,11 @@ class SdlWindow;
 class WindowOutput final : public DisplayOutput {
   public:
     // `video`: SDL's video as the check that chose the window left it; without
-    // it the window starts it when it opens. `icon`: the window's icon.
-    explicit WindowOutput(std::unique_ptr<SdlVideo> video = nullptr, WindowIcon icon = {});
+    // it the window starts it when it opens. `icon` draws the window's icon;
+    // it is called once, after the window's first refresh, so that its few
+    // milliseconds do not hold the first picture up.
+    explicit WindowOutput(std::unique_ptr<SdlVideo> video = nullptr,
+                          std::function<WindowIcon()> icon = {});
     ~WindowOutput() override;
     WindowOutput(const WindowOutput&) = delete;
     WindowOutput& operator=(const WindowOutput&) = delete;
@@ -34,7 +38,7 @@ class WindowOutput final : public DisplayOutput {
 
   private:
     std::unique_ptr<SdlVideo> video_;
-    WindowIcon icon_;
+    std::function<WindowIcon()> icon_;
     std::unique_ptr<SdlWindow> window_;
 };
 

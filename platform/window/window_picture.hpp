@@ -2,7 +2,7 @@
 // SDL has a hardware-accelerated renderer (renderer_picture.hpp); otherwise
 // the picture is scaled into the window surface by the program, and only the
 // changed parts are scaled and handed to the display (surface_picture.hpp).
-// Which one is decided before the window is made (renderer_probe.hpp).
+// Which one is decided before the window is made (drawing_choice.hpp).
 #pragma once
 
 #include <SDL.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/screen/screen_memory.hpp"
-#include "platform/window/renderer_probe.hpp"
+#include "platform/window/drawing_choice.hpp"
 
 namespace platform {
 

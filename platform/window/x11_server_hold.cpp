@@ -27,6 +27,17 @@ X11ServerHold::X11ServerHold(const DisplayEnvironment& environment) {
     }
 }
 
+std::optional<bool> X11ServerHold::renders_directly() const {
+    if (connection_ == nullptr) {
+        return std::nullopt;
+    }
+    int opcode = 0;
+    int first_event = 0;
+    int first_error = 0;
+    return XQueryExtension(connection_, "DRI3", &opcode, &first_event, &first_error) != 0 ||
+           XQueryExtension(connection_, "DRI2", &opcode, &first_event, &first_error) != 0;
+}
+
 X11ServerHold::~X11ServerHold() {
     if (connection_ != nullptr) {
         XCloseDisplay(connection_);

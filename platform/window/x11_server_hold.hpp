@@ -1,16 +1,20 @@
-// A connection of the program's own to the X server, held from before the
-// renderer probe's child starts until SDL's own connection is up. An X server
-// that resets when its last client leaves (the default of Xvfb and Xorg, as a
-// kiosk, xinit or a script runs them) would otherwise reset as the child, its
-// only client, leaves, just as SDL connects here, and take SDL's connection
-// down with it: no window, about one start in thirty. The child inherits the
-// connection's socket and never uses it.
+// A connection of the program's own to the X server, held from before SDL's
+// trial start in a child (video_start_trial.hpp) until SDL's own connection
+// is up. An X server that resets when its last client leaves (the default of
+// Xvfb and Xorg, as a kiosk, xinit or a script runs them) would otherwise
+// reset as the child, its only client, leaves, just as SDL connects here, and
+// take SDL's connection down with it: no window, about one start in thirty.
+// The child inherits the connection's socket and never uses it. The same
+// connection answers whether the server renders directly for its clients
+// (drawing_choice.hpp), without a connection of SDL's or a GL context.
 //
 // A connection that cannot be had is tried again a few times, 20 ms apart: the
 // server may be resetting after the program's predecessor left (a script that
 // starts it again at once). A display that is not there costs those tries,
 // under 0.1 s, before the window's refusal.
 #pragma once
+
+#include <optional>
 
 #include "platform/window/display_environment.hpp"
 
@@ -26,6 +30,10 @@ class X11ServerHold {
     ~X11ServerHold();
     X11ServerHold(const X11ServerHold&) = delete;
     X11ServerHold& operator=(const X11ServerHold&) = delete;
+
+    // Whether the server offers DRI3 or DRI2, through which a client's GL
+    // renders on the GPU; nothing without a connection.
+    [[nodiscard]] std::optional<bool> renders_directly() const;
 
   private:
     _XDisplay* connection_ = nullptr;

@@ -149,11 +149,13 @@ TEST(FaultMatrix, StarsWithAForcedDisplayThatCannotBeHad) {
 
 // An X server that resets when its last client leaves (the default of Xvfb
 // and Xorg, as a kiosk or xinit runs them): stars, the only client, starts
-// every time, though its look at the renderer is a client of its own that
-// leaves just before the window connects. Each of `starts` starts in a row
-// shows its window (the run ends 0 and says nothing, where no window is error
-// 5); behind the proxy (late_leave_proxy.hpp) when `behind_proxy`.
-void expect_every_start_to_show_the_window(int starts, bool behind_proxy) {
+// every time, though the previous run left just before, and, where SDL's
+// start is tried in a child process first (`with_trial`: SDL_VIDEODRIVER
+// names x11 among others), that child is a client of its own that leaves just
+// before the window connects. Each of `starts` starts in a row shows its
+// window (the run ends 0 and says nothing, where no window is error 5);
+// behind the proxy (late_leave_proxy.hpp) when `behind_proxy`.
+void expect_every_start_to_show_the_window(int starts, bool behind_proxy, bool with_trial) {
     if (!stars_test::on_path("Xvfb")) {
         GTEST_SKIP() << "needs Xvfb, which scripts/setup-debian installs";
     }
@@ -170,6 +172,9 @@ void expect_every_start_to_show_the_window(int starts, bool behind_proxy) {
     std::vector<std::string> environment =
         environment_with(s, proxy ? proxy->display() : server->display());
     environment.push_back("STARS_DISPLAY=window");
+    if (with_trial) {
+        environment.push_back("SDL_VIDEODRIVER=x11,x11");
+    }
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     int failed = 0;
     int started = 0;
@@ -195,14 +200,20 @@ void expect_every_start_to_show_the_window(int starts, bool behind_proxy) {
 
 // Straight to the server a start is lost only now and then: many starts.
 TEST(FaultMatrix, StarsOnAServerThatResetsWhenItsLastClientLeaves) {
-    expect_every_start_to_show_the_window(60, false);
+    for (const bool with_trial : {false, true}) {
+        SCOPED_TRACE(with_trial ? "SDL's start tried in a child" : "X11 alone");
+        expect_every_start_to_show_the_window(60, false, with_trial);
+    }
 }
 
 // Behind the proxy every connection that follows a leaving meets the reset's
 // moment, the child's leaving before SDL connects and the previous run's
 // before the next one's first connection among them.
 TEST(FaultMatrix, StarsWhereEveryConnectionAfterALeavingMeetsTheReset) {
-    expect_every_start_to_show_the_window(10, true);
+    for (const bool with_trial : {false, true}) {
+        SCOPED_TRACE(with_trial ? "SDL's start tried in a child" : "X11 alone");
+        expect_every_start_to_show_the_window(10, true, with_trial);
+    }
 }
 
 // A shell holds the program until the test has read the terminal's settings.

@@ -66,8 +66,8 @@ std::optional<Screenshot> picture_with_caption(const WestonServer& weston) {
 }
 
 // Every way of drawing shows the picture on Wayland: the program's own scale
-// (chosen by the user, or because the renderer runs on a software rasteriser,
-// as always here) and SDL's renderer; and the window has its decorations,
+// (chosen by the user, or because no GPU is there to render on, as always
+// here) and SDL's renderer; and the window has its decorations,
 // without the decoration library's complaint that it found no plugin.
 TEST(StarsOnWayland, EveryWayOfDrawingShowsThePicture) {
     std::string why_not;
@@ -81,7 +81,7 @@ TEST(StarsOnWayland, EveryWayOfDrawingShowsThePicture) {
         const char* name;
         std::vector<std::string> settings;
     } cases[] = {
-        {"the renderer probed", {}},
+        {"no renderer named", {}},
         {"SDL_RENDER_DRIVER=software", {"SDL_RENDER_DRIVER=software"}},
         {"SDL_RENDER_DRIVER=opengl", {"SDL_RENDER_DRIVER=opengl"}},
     };

@@ -439,8 +439,9 @@ TEST_F(StarsWindow, DrawsWhatChangedAndNothingForAStillPicture) {
     quit(*stars, *window);
 }
 
-// The way of drawing: our own scale where the GL renderer is a software
-// rasteriser (so always under Xvfb), or the SDL renderer that the user names.
+// The way of drawing: our own scale where no GPU is there to render on (so
+// always under Xvfb, which renders for no client directly), or the SDL
+// renderer that the user names.
 // The choice is told on standard error with STARS_DEBUG only.
 TEST_F(StarsWindow, DrawsTheWayChosenAndTellsItOnlyWhenAsked) {
     struct Case {
@@ -448,7 +449,7 @@ TEST_F(StarsWindow, DrawsTheWayChosenAndTellsItOnlyWhenAsked) {
         std::string told;  // empty: nothing
     };
     const Case cases[] = {
-        {{"STARS_DEBUG=1"}, "stars: drawing in software: SDL's opengl renderer runs on"},
+        {{"STARS_DEBUG=1"}, "stars: drawing in software: no GPU ("},
         {{"STARS_DEBUG=1", "SDL_RENDER_DRIVER=software"},
          "stars: drawing in software: SDL_RENDER_DRIVER=software"},
         {{"STARS_DEBUG=1", "SDL_RENDER_DRIVER=opengl"},

@@ -33,7 +33,7 @@ TEST(DisplayEnvironment, NoDisplayIsToldBeforeSdlStartsAndOnlyX11IsTriedForDispl
 }
 
 // Where SDL goes to the X server that DISPLAY names, the program holds a
-// connection of its own to it while the renderer is looked at.
+// connection of its own to it while SDL connects.
 TEST(DisplayEnvironment, TheXServerIsTriedWhereDisplayNamesItAndNothingElseIsChosen) {
     struct Case {
         const char* name;
