@@ -62,6 +62,8 @@ class StarField {
 
   private:
     void process_star(std::size_t i);
+    void move_with_respawn(std::size_t i);
+    void light(Integer x, Integer y);
 
     Display& video_;
     platform::Keyboard& keyboard_;
@@ -97,14 +99,33 @@ FrameEnd StarField<Display>::run_frame() {
     return FrameEnd::next_frame;
 }
 
-// A star lights only a black pixel and darkens only a white one, so a star that
-// lands on a lit pixel (another star, the caption) leaves it alone.
+// A star lights only a black pixel and darkens only a white one, so that a star
+// that lands on a lit pixel (another star, the caption) leaves it alone.
 template <platform::Video Display>
 void StarField<Display>::process_star(std::size_t i) {
-    const auto star = static_cast<Integer>(i);
     if (video_.read_pixel(table_.x[i], table_.y[i]) == colour_white) {
         video_.write_pixel(table_.x[i], table_.y[i], colour_black);
     }
+    // Most stars stay in bounds. That move is made apart from the one that may
+    // respawn, so that no call to the random source comes between the star's
+    // two pixels and the display's state stays at hand for the second.
+    const auto x = static_cast<Integer>(table_.x[i] + table_.dx[i]);
+    const auto y = static_cast<Integer>(table_.y[i] + table_.dy[i]);
+    if (x >= first_column && x <= last_column && y >= first_row && y <= last_row) {
+        table_.x[i] = x;
+        table_.y[i] = y;
+        light(x, y);
+        return;
+    }
+    move_with_respawn(i);
+    light(table_.x[i], table_.y[i]);
+}
+
+// The move, each coordinate bound-tested after its own step: a star that
+// leaves the columns is respawned before its row moves.
+template <platform::Video Display>
+void StarField<Display>::move_with_respawn(std::size_t i) {
+    const auto star = static_cast<Integer>(i);
     table_.x[i] = static_cast<Integer>(table_.x[i] + table_.dx[i]);
     if (table_.x[i] < first_column || table_.x[i] > last_column) {
         respawn(table_, star, random_);
@@ -113,8 +134,12 @@ void StarField<Display>::process_star(std::size_t i) {
     if (table_.y[i] < first_row || table_.y[i] > last_row) {
         respawn(table_, star, random_);
     }
-    if (video_.read_pixel(table_.x[i], table_.y[i]) == colour_black) {
-        video_.write_pixel(table_.x[i], table_.y[i], colour_white);
+}
+
+template <platform::Video Display>
+void StarField<Display>::light(Integer x, Integer y) {
+    if (video_.read_pixel(x, y) == colour_black) {
+        video_.write_pixel(x, y, colour_white);
     }
 }
 

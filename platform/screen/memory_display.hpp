@@ -24,13 +24,20 @@ class MemoryDisplay final : public common::DisplayModeControl {
 
     // The services of platform::Video.
     bool set_video_mode(common::VideoMode number);
+    // A graphics screen was set by a mode set, which made the display used:
+    // only a pixel service that finds no pixel there (a text screen) has to
+    // say so, and the frame loop stores nothing more per pixel.
     int read_pixel(int column, int row) {
-        used_ = true;
-        return screen_.read_pixel(column, row);
+        const int colour = screen_.read_pixel(column, row);
+        if (colour < 0) {
+            used_ = true;
+        }
+        return colour;
     }
     void write_pixel(int column, int row, int colour) {
-        used_ = true;
-        screen_.write_pixel(column, row, colour);
+        if (!screen_.write_pixel(column, row, colour)) {
+            used_ = true;
+        }
     }
     void place_cursor(int row, int column) {
         used_ = true;

@@ -42,15 +42,21 @@ class PacedDisplay final : public common::DisplayModeControl {
     // it waits until real time has caught up with the machine, so that the
     // quit sequence's two mode sets keep the picture on screen for their 10 ms.
     bool set_video_mode(common::VideoMode number);
+    // A graphics screen was set by a mode set, which made the display used:
+    // only a pixel service that finds no pixel there (a text screen) says so.
     int read_pixel(int column, int row) {
-        used_ = true;
         charge(service_cost::pixel_read);
-        return screen_.read_pixel(column, row);
+        const int colour = screen_.read_pixel(column, row);
+        if (colour < 0) {
+            used_ = true;
+        }
+        return colour;
     }
     void write_pixel(int column, int row, int colour) {
-        used_ = true;
         charge(service_cost::pixel_write);
-        screen_.write_pixel(column, row, colour);
+        if (!screen_.write_pixel(column, row, colour)) {
+            used_ = true;
+        }
     }
     void place_cursor(int row, int column);
     void write_line(std::string_view text);

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "platform/screen/glyphs.hpp"
 
@@ -64,17 +63,19 @@ bool ScreenMemory::set_mode(common::VideoMode number) {
     const auto cells = static_cast<std::size_t>(mode_.text_columns) * text_rows;
     if (graphics_) {
         pixels_.assign(static_cast<std::size_t>(width_px_) * height_px, Pixel{});
+        painted_characters_.assign(cells, blank_character);
         characters_.clear();
         attributes_.clear();
     } else {
         pixels_.clear();
+        painted_characters_.clear();
         characters_.assign(cells, blank_character);
         attributes_.assign(cells, cleared_attribute);
     }
     cursor_row_ = 1;
     cursor_column_ = 1;
-    span_shift_ = width_px_ <= 320 ? 3 : 4;
     all_changed_ = true;
+    marks_.fill(Mark::stale);
     return true;
 }
 
@@ -96,20 +97,43 @@ void ScreenMemory::write_character(unsigned char code) {
         cursor_column_ = 1;
         next_row();
     }
-    paint_cell(cursor_row_, cursor_column_, code);
+    if (!graphics_) {
+        paint_text_cell(cursor_row_, cursor_column_, code);
+    } else if (!cell_shows(cursor_row_, cursor_column_, code)) {
+        paint_graphics_cell(cursor_row_, cursor_column_, code);
+    }
     ++cursor_column_;
 }
 
-void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
-    if (!graphics_) {
-        const std::size_t cell = cell_index(row, column);
-        if (characters_[cell] != code || attributes_[cell] != cleared_attribute) {
-            characters_[cell] = code;
-            attributes_[cell] = cleared_attribute;
-            mark_cell_changed(row, column);
-        }
-        return;
+void ScreenMemory::paint_text_cell(int row, int column, unsigned char code) {
+    const std::size_t cell = cell_index(row, column);
+    if (characters_[cell] != code || attributes_[cell] != cleared_attribute) {
+        characters_[cell] = code;
+        attributes_[cell] = cleared_attribute;
+        mark_cell_changed(row, column);
     }
+}
+
+// The caption is written again every frame: a cell that shows the character
+// already, with no pixel written over it since it was painted (its marks
+// tell), is left as it is without a look at its pixels.
+bool ScreenMemory::cell_shows(int row, int column, unsigned char code) const {
+    if (painted_characters_[cell_index(row, column)] != code) {
+        return false;
+    }
+    const std::size_t marks_stride = static_cast<std::size_t>(width_px_) >> mark_shift;
+    const Mark* const marks =
+        &marks_[mark_index((column - 1) * glyph_size_px, (row - 1) * glyph_size_px)];
+    unsigned flags = 0;
+    for (std::size_t y = 0; y < glyph_size_px; ++y) {
+        flags |= static_cast<unsigned>(marks[y * marks_stride]);
+    }
+    return (flags & static_cast<unsigned>(Mark::stale)) == 0;
+}
+
+// Only a row that differs from what is shown is a change.
+void ScreenMemory::paint_graphics_cell(int row, int column, unsigned char code) {
+    painted_characters_[cell_index(row, column)] = code;
     const Glyph& rows = glyph(code);
     const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
     const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
@@ -117,22 +141,20 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
     // and the compiler would read them again for every row.
     const std::uint64_t colour = every_byte * text_colour_;
     const auto stride = static_cast<std::size_t>(width_px_);
+    const std::size_t marks_stride = stride >> mark_shift;
     Pixel* const corner = &pixels_[top * stride + left];
-    // The caption is written again every frame: only a row that differs is a
-    // change. The rows are compared first without a branch; the cell as it
-    // was is the common case.
-    std::array<std::uint64_t, glyph_size_px> painted{};
-    unsigned differing = 0;
+    Mark* const marks = &marks_[mark_index(static_cast<int>(left), static_cast<int>(top))];
     for (std::size_t y = 0; y < glyph_size_px; ++y) {
-        painted[y] = lit_bytes[rows[y]] & colour;
+        const std::uint64_t row_pixels = lit_bytes[rows[y]] & colour;
         std::uint64_t shown = 0;
         std::memcpy(&shown, corner + y * stride, sizeof shown);
-        differing |= static_cast<unsigned>(shown != painted[y]) << y;
-    }
-    for (std::size_t y = 0; differing != 0; ++y, differing >>= 1U) {
-        if ((differing & 1U) != 0) {
-            std::memcpy(corner + y * stride, &painted[y], sizeof painted[y]);
-            mark_changed(static_cast<int>(left), static_cast<int>(top + y));
+        Mark& mark = marks[y * marks_stride];
+        if (shown != row_pixels) {
+            std::memcpy(corner + y * stride, &row_pixels, sizeof row_pixels);
+            mark = Mark::to_take;
+        } else {
+            mark = static_cast<Mark>(static_cast<unsigned>(mark) &
+                                     static_cast<unsigned>(Mark::to_take));
         }
     }
 }
@@ -140,7 +162,7 @@ void ScreenMemory::paint_cell(int row, int column, unsigned char code) {
 void ScreenMemory::mark_cell_changed(int row, int column) {
     const int top = (row - 1) * glyph_size_px;
     for (int y = top; y < top + glyph_size_px; ++y) {
-        mark_changed((column - 1) * glyph_size_px, y);
+        marks_[mark_index((column - 1) * glyph_size_px, y)] = Mark::written;
     }
 }
 
@@ -154,6 +176,7 @@ void ScreenMemory::next_row() {
 
 void ScreenMemory::scroll_up() {
     all_changed_ = true;
+    marks_.fill(Mark::stale);
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
@@ -179,8 +202,9 @@ char ScreenMemory::text_at(int row, int column) const {
 }
 
 bool ScreenMemory::has_changes() const {
-    return all_changed_ || std::any_of(changed_spans_.begin(), changed_spans_.end(),
-                                       [](Mark mark) { return mark == Mark::changed; });
+    return all_changed_ || std::any_of(marks_.begin(), marks_.end(), [](Mark mark) {
+               return (static_cast<unsigned>(mark) & static_cast<unsigned>(Mark::to_take)) != 0;
+           });
 }
 
 void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
@@ -188,20 +212,30 @@ void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
     if (all_changed_) {
         changes.push_back(PictureRect{0, 0, width_px_, height_px});
         all_changed_ = false;
-        changed_spans_.fill(Mark::unchanged);
+        marks_.fill(Mark::stale);
         return;
     }
-    // A run of set bits is a span; a span that the row above had too grows the
+    // A row in 40 spans: one mark at 320 wide, two at 640. A run of changed
+    // spans is a rectangle; a span that the row above had too grows the
     // rectangle it ended.
-    constexpr std::size_t most_runs = 20;  // of 40 bits
+    constexpr int spans_a_row = 40;
+    const int span_width_px = width_px_ / spans_a_row;
+    const auto marks_a_span = static_cast<std::size_t>(span_width_px / mark_width_px);
+    const auto marks_a_row = static_cast<std::size_t>(width_px_ / mark_width_px);
+    constexpr std::size_t most_runs = spans_a_row / 2;
     std::array<std::size_t, most_runs> above{};
     std::array<std::size_t, most_runs> current{};
     std::size_t above_count = 0;
     for (int row = 0; row < height_px; ++row) {
         std::uint64_t bits = 0;
-        Mark* const marks = &changed_spans_[static_cast<std::size_t>(row) * spans_a_row];
-        for (std::size_t span = 0; span < spans_a_row; ++span) {
-            bits |= static_cast<std::uint64_t>(std::exchange(marks[span], Mark::unchanged)) << span;
+        Mark* mark = &marks_[static_cast<std::size_t>(row) * marks_a_row];
+        for (int span = 0; span < spans_a_row; ++span) {
+            for (std::size_t m = 0; m < marks_a_span; ++m, ++mark) {
+                const auto flags = static_cast<unsigned>(*mark);
+                bits |= static_cast<std::uint64_t>(flags & static_cast<unsigned>(Mark::to_take))
+                        << static_cast<unsigned>(span);
+                *mark = static_cast<Mark>(flags & static_cast<unsigned>(Mark::stale));
+            }
         }
         std::size_t current_count = 0;
         while (bits != 0) {
@@ -209,8 +243,8 @@ void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
             const int length = std::countr_one(bits >> static_cast<unsigned>(first));
             bits &= ~(((std::uint64_t{1} << static_cast<unsigned>(length)) - 1)
                       << static_cast<unsigned>(first));
-            const int left = first << span_shift_;
-            const int right = std::min((first + length) << span_shift_, width_px_);
+            const int left = first * span_width_px;
+            const int right = (first + length) * span_width_px;
             const auto* grown = std::find_if(
                 above.begin(), above.begin() + static_cast<std::ptrdiff_t>(above_count),
                 [&](std::size_t i) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/display_mode.hpp"
+#include "platform/screen/glyphs.hpp"
 
 namespace platform {
 
@@ -48,18 +49,23 @@ class ScreenMemory {
         }
         return static_cast<int>(pixels_[static_cast<std::size_t>(row) * width_px_ + column]);
     }
-    // Low 8 bits of `colour` (the low bit in the two-colour mode); a point
-    // outside the screen, or a text screen, is left alone.
-    void write_pixel(int column, int row, int colour) {
+    // Low 8 bits of `colour` (the low bit in the two-colour mode). False for a
+    // point outside the screen, or on a text screen: nothing is written then.
+    bool write_pixel(int column, int row, int colour) {
         if (!on_screen(column, row)) {
-            return;
+            return false;
         }
         const auto value = static_cast<Pixel>(static_cast<unsigned>(colour) & pixel_mask_);
-        Pixel& pixel = pixels_[static_cast<std::size_t>(row) * width_px_ + column];
+        const std::size_t index = static_cast<std::size_t>(row) * width_px_ + column;
+        Pixel& pixel = pixels_[index];
         if (pixel != value) {
             pixel = value;
-            mark_changed(column, row);
+            // The mark of a pixel is found from the pixel's own index: the
+            // width is a multiple of 8, so the index over 8 is the mark of its
+            // 8 columns in its row, a constant shift in every mode.
+            marks_[index >> mark_shift] = Mark::written;
         }
+        return true;
     }
 
     // Rows and columns from 1, held inside the text layout of the mode.
@@ -93,14 +99,16 @@ class ScreenMemory {
         return static_cast<unsigned>(column) < static_cast<unsigned>(pixel_width_) &&
                static_cast<unsigned>(row) < static_cast<unsigned>(height_px);
     }
-    // Each row in 40 spans (8 pixels wide at 320, 16 at 640).
-    void mark_changed(int column, int row) {
-        changed_spans_[static_cast<std::size_t>(row) * spans_a_row +
-                       (static_cast<unsigned>(column) >> span_shift_)] = Mark::changed;
+    // The mark of the 8 columns from `column` (a multiple of 8) in `row`.
+    [[nodiscard]] std::size_t mark_index(int column, int row) const {
+        return (static_cast<std::size_t>(row) * width_px_ + static_cast<std::size_t>(column)) >>
+               mark_shift;
     }
     void mark_cell_changed(int row, int column);
     void write_character(unsigned char code);
-    void paint_cell(int row, int column, unsigned char code);
+    void paint_text_cell(int row, int column, unsigned char code);
+    [[nodiscard]] bool cell_shows(int row, int column, unsigned char code) const;
+    void paint_graphics_cell(int row, int column, unsigned char code);
     void next_row();
     void scroll_up();
     [[nodiscard]] std::size_t cell_index(int row, int column) const;
@@ -116,12 +124,23 @@ class ScreenMemory {
     std::vector<std::uint8_t> attributes_;
     int cursor_row_ = 1;
     int cursor_column_ = 1;
-    unsigned span_shift_ = 4;  // 8 pixels a span for 320 wide, 16 for 640
-    // A flag a span, set by a store alone, so that no pixel write waits for
-    // another; not a character type, so that it changes no other member.
-    enum class Mark : std::uint8_t { unchanged, changed };
-    static constexpr std::size_t spans_a_row = 40;
-    std::array<Mark, spans_a_row * height_px> changed_spans_{};
+    // A mark for every 8 columns of a row, in picture order (40 a row at 320
+    // wide, 80 at 640). Two flags, set together by a pixel write with one store
+    // so that no pixel write waits for another; not a character type, so that
+    // the store changes no other member:
+    //   to_take  changed since the last take of the changes;
+    //   stale    changed since the text cell over it was last painted, or
+    //            painted with no character yet (a mode set, a scroll).
+    // A take clears to_take only; painting the cell clears stale.
+    enum class Mark : std::uint8_t { clean = 0, to_take = 1, stale = 2, written = 3 };
+    static constexpr unsigned mark_shift = 3;
+    static constexpr int mark_width_px = 1 << mark_shift;
+    static_assert(mark_width_px == glyph_size_px, "a cell's row is one mark");
+    static constexpr std::size_t widest_px = 640;
+    std::array<Mark, widest_px * height_px / mark_width_px> marks_{};
+    // Graphics modes: the character each cell was last painted with, which it
+    // still shows where its marks are not stale.
+    std::vector<std::uint8_t> painted_characters_;
     bool all_changed_ = true;
 };
 

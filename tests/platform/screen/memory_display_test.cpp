@@ -16,6 +16,15 @@ TEST(MemoryDisplay, IsUsedFromTheFirstScreenOperationAndMayOfferNoMode) {
     display.set_mode(common::text_mode_40x25);
     EXPECT_EQ(display.current_mode(), common::text_mode_40x25);
 
+    // Before any mode set the screen holds text, and a pixel service finds no
+    // pixel there: it is a screen operation all the same.
+    platform::MemoryDisplay reading;
+    EXPECT_EQ(reading.read_pixel(0, 0), -1);
+    EXPECT_TRUE(reading.was_used());
+    platform::MemoryDisplay writing;
+    writing.write_pixel(0, 0, 15);
+    EXPECT_TRUE(writing.was_used());
+
     platform::MemoryDisplay no_display(false);
     EXPECT_FALSE(no_display.set_video_mode(VideoMode::graphics_320x200));
     EXPECT_EQ(no_display.current_mode(), common::text_mode_80x25);

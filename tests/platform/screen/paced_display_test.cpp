@@ -44,6 +44,7 @@ TEST(PacedDisplay, OpensTheOutputAtTheFirstModeSetAndTellsWhyItCouldNot) {
     output.refusal = "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)";
     platform::PacedDisplay display(output);
     display.write_pixel(1, 1, 15);
+    EXPECT_TRUE(display.was_used()) << "a pixel service on the text screen found at start";
     EXPECT_TRUE(display.take_input());
     EXPECT_EQ(output.opens + output.inputs + output.presents, 0) << "touched before a mode set";
 

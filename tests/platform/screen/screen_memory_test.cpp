@@ -348,4 +348,78 @@ TEST(ScreenChanges, TextChangesItsCellsAndTheSameTextAgainIsNoChange) {
     EXPECT_FALSE(screen.has_changes()) << "the same character again on a text screen";
 }
 
+// A star on a pixel: lit where it was dark, put out where it was lit.
+void flip(ScreenMemory& screen, int column, int row, int colour) {
+    screen.write_pixel(column, row, screen.read_pixel(column, row) == 0 ? colour : 0);
+}
+
+// The caption is written again every frame, and a cell that still shows its
+// character is passed over. Whatever came over the cell since it was painted,
+// the next paint shows the glyph whole again and reports what it changed.
+TEST(ScreenChanges, TheSameTextAgainShowsItsGlyphsWhateverCameOverThem) {
+    struct Case {
+        const char* what;
+        VideoMode number;
+        void (*disturb)(ScreenMemory&);  // after the paint of "AB" in row 10, column 10
+    };
+    const Case cases[] = {
+        {"a star over a pixel, the change taken before the paint", VideoMode::graphics_320x200,
+         [](ScreenMemory& s) {
+             flip(s, 75, 73, 15);
+             changes_of(s);
+         }},
+        {"a star over a pixel, not taken", VideoMode::graphics_320x200,
+         [](ScreenMemory& s) { flip(s, 76, 77, 15); }},
+        {"every pixel of a cell black", VideoMode::graphics_320x200,
+         [](ScreenMemory& s) {
+             for (int y = 72; y < 80; ++y) {
+                 for (int x = 80; x < 88; ++x) {
+                     s.write_pixel(x, y, 0);
+                 }
+             }
+             changes_of(s);
+         }},
+        {"the second of a pair of cells in 640 wide", VideoMode::graphics_640x200,
+         [](ScreenMemory& s) {
+             flip(s, 84, 76, 1);
+             changes_of(s);
+         }},
+        {"a scroll: the row below moves up into the cells", VideoMode::graphics_320x200,
+         [](ScreenMemory& s) {
+             s.place_cursor(25, 1);
+             s.write_line("");
+         }},
+        {"a mode set", VideoMode::graphics_320x200,
+         [](ScreenMemory& s) { s.set_mode(VideoMode::graphics_320x200); }},
+        {"other text over the cells", VideoMode::graphics_640x200,
+         [](ScreenMemory& s) {
+             s.place_cursor(10, 10);
+             s.write_line("BA");
+             changes_of(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        ScreenMemory screen;
+        screen.set_mode(c.number);
+        const int colour = c.number == VideoMode::graphics_640x200 ? 1 : 15;
+        screen.place_cursor(10, 10);
+        screen.write_line("AB");
+        c.disturb(screen);
+        std::vector<std::uint8_t> before;
+        screen.draw_picture(before);
+        screen.place_cursor(10, 10);
+        screen.write_line("AB");
+        EXPECT_TRUE(cell_shows(screen, 10, 10, 'A', colour)) << c.what;
+        EXPECT_TRUE(cell_shows(screen, 10, 11, 'B', colour)) << c.what;
+        std::vector<std::uint8_t> after;
+        screen.draw_picture(after);
+        const int width = screen.picture_width_px();
+        EXPECT_TRUE(changes_cover(before, after, width, changes_of(screen), {0, 0, width, 200}))
+            << c.what;
+        screen.place_cursor(10, 10);
+        screen.write_line("AB");
+        EXPECT_FALSE(screen.has_changes()) << c.what << ": painted once more";
+    }
+}
+
 }  // namespace
