@@ -1,9 +1,18 @@
-// The screen as pixel graphics, sixel or kitty images encoded by libchafa, at
-// the layout's whole multiple (layout.hpp). The picture is cut into tiles of
-// a band of cell rows each (as high as whole sixel bands; the last as high as
-// the rows left, a sixel one cut to whole bands), and only the tiles whose
-// part of the screen changed are sent again. After the terminal was cleared
-// every tile is sent: its cells' black need not be the picture's.
+// The screen as pixel graphics, sixel or kitty images, at the layout's whole
+// multiple (layout.hpp). The picture is cut into tiles of a band of cell rows
+// each (as high as whole sixel bands; the last as high as the rows left, a
+// sixel one cut to whole bands), and only the tiles whose part of the screen
+// changed are sent again. After the terminal was cleared every tile is sent:
+// its cells' black need not be the picture's.
+//
+// Sixel is encoded here, straight from the palette indices (sixel_encoder.hpp),
+// and the changed tiles of a band go as one image, from the first changed tile
+// to the last: a terminal decodes one image of a band faster than several,
+// and the unchanged tiles between cost fewer bytes than another image's
+// header. Kitty images are encoded by libchafa, tile by tile: libchafa's
+// kitty output is plain RGBA, which is cheap to make; its sixel output cost
+// most of the CPU of a refresh (matching every pixel against its palette)
+// for a picture of two colours.
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1
@@ -12,6 +21,7 @@
 // of its former image instead of piling up in the terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -69,9 +79,23 @@ class PixelPicture {
         int source_last_y = -1;
     };
 
+    // The tiles of a band of cell rows, [first_tile, end_tile) of tiles_.
+    struct Band {
+        std::size_t first_tile = 0;
+        std::size_t end_tile = 0;
+    };
+
     void map_source(int width_px);
     [[nodiscard]] bool source_changed(const Tile& tile,
                                       std::span<const std::uint8_t> indices) const;
+    void send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
+                            const std::function<bool(std::string_view)>& send);
+    // The sixel registers of the tiles from `first` to `last` of a band.
+    void paint_registers(const Tile& first, const Tile& last,
+                         std::span<const std::uint8_t> indices);
+
+    void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything, bool cleared,
+                            const std::function<bool(std::string_view)>& send);
     // Paints the tile's pixels.
     void paint(const Tile& tile, std::span<const std::uint8_t> indices);
     void encode(const Tile& tile, std::size_t number, std::string& out);
@@ -82,7 +106,13 @@ class PixelPicture {
     int area_width_px_ = 0;
     int area_height_px_ = 0;
     std::vector<Tile> tiles_;
-    std::vector<std::uint8_t> rgba_;      // one tile, painted just before it is encoded
+    std::vector<Band> bands_;
+    // Sixel: the register of each palette index, and one image's registers,
+    // painted just before it is encoded.
+    std::array<std::uint8_t, 256> registers_of_{};
+    std::vector<std::uint8_t> registers_;
+    // Kitty: one tile, painted just before it is encoded.
+    std::vector<std::uint8_t> rgba_;
     std::vector<std::uint32_t> colours_;  // the palette as RGBA bytes in memory order
     // For each pixel column and row of the area the screen's column and row,
     // -1 in the margins; for the source width they were made for.

@@ -1,6 +1,7 @@
 // The screen as sixel and kitty images: only the tiles that changed are sent,
-// each where its cells are, a sixel image with only the colours it uses, a
-// kitty tile always under its own image number.
+// each where its cells are (the changed tiles of a band as one sixel image),
+// a sixel image with only the colours it uses, a kitty tile always under its
+// own image number.
 #include "platform/terminal/pixel_picture.hpp"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,17 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
     ASSERT_TRUE(layout.has_value());
     for (const PixelProtocol protocol : {PixelProtocol::sixel, PixelProtocol::kitty}) {
         SCOPED_TRACE(protocol == PixelProtocol::sixel ? "sixel" : "kitty");
-        const std::string image = protocol == PixelProtocol::sixel ? "\x1BP" : "\x1B_Ga=T";
+        const bool sixel = protocol == PixelProtocol::sixel;
+        const std::string image = sixel ? "\x1BP" : "\x1B_Ga=T";
+        // 12 bands of 12 tiles: a sixel image for each band, a kitty image
+        // for each tile.
+        const int whole_picture = sixel ? 12 : 144;
         platform::PixelPicture picture(*layout, protocol);
         std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
 
         // A cleared terminal shows its cells' black, which need not be the
-        // picture's: all 12 x 12 tiles are sent, black or not.
-        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 144)
+        // picture's: all tiles are sent, black or not.
+        EXPECT_EQ(count(picture.changes(screen, 320, true), image), whole_picture)
             << "a black screen on a cleared terminal";
 
         screen[10 * 320 + 10] = 15;
@@ -48,7 +53,7 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         screen[150 * 320 + 200] = 15;
         const std::string moved = picture.changes(screen, 320, false);
         EXPECT_EQ(count(moved, image), 2);
-        if (protocol == PixelProtocol::sixel) {
+        if (sixel) {
             EXPECT_EQ(count(one_star, ";2;"), 2) << "colours defined beside black and white";
             EXPECT_NE(one_star.find("#15;2;100;100;100"), std::string::npos) << one_star;
         }
@@ -59,7 +64,7 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         }
 
         // Drawn anew on a cleared terminal: every tile again.
-        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 144);
+        EXPECT_EQ(count(picture.changes(screen, 320, true), image), whole_picture);
     }
 }
 
