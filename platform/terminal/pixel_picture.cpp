@@ -190,13 +190,15 @@ void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out
 }
 
 void PixelPicture::paint_registers(const Tile& first, const Tile& last,
-                                   std::span<const std::uint8_t> indices) {
+                                   std::span<const std::uint8_t> indices, bool changes_only) {
     const int width_px = last.first_x_px + last.width_px - first.first_x_px;
+    const int height_px = last.first_y_px + last.height_px - first.first_y_px;
     const auto width = static_cast<std::size_t>(width_px);
-    registers_.resize(width * static_cast<std::size_t>(first.height_px));
+    const auto source_width = static_cast<std::size_t>(mapped_width_px_);
+    registers_.resize(width * static_cast<std::size_t>(height_px));
     const int* source_x = &source_x_[static_cast<std::size_t>(first.first_x_px)];
     int previous_sy = -1;
-    for (int y = 0; y < first.height_px; ++y) {
+    for (int y = 0; y < height_px; ++y) {
         std::uint8_t* out = &registers_[static_cast<std::size_t>(y) * width];
         const int sy = source_y_[static_cast<std::size_t>(first.first_y_px + y)];
         if (sy < 0) {
@@ -204,21 +206,38 @@ void PixelPicture::paint_registers(const Tile& first, const Tile& last,
         } else if (sy == previous_sy) {
             std::copy_n(out - width, width, out);  // the screen's row shown again
         } else {
-            const std::uint8_t* row = &indices[static_cast<std::size_t>(sy) * mapped_width_px_];
+            const std::uint8_t* row = &indices[static_cast<std::size_t>(sy) * source_width];
+            const std::uint8_t* shown =
+                changes_only ? &previous_[static_cast<std::size_t>(sy) * source_width] : row;
             for (std::size_t x = 0; x < width; ++x) {
-                out[x] = source_x[x] < 0 ? sixel_unset : registers_of_[row[source_x[x]]];
+                const int sx = source_x[x];
+                out[x] = sx < 0 || (changes_only && row[sx] == shown[sx]) ? sixel_unset
+                                                                          : registers_of_[row[sx]];
             }
         }
         previous_sy = sy;
     }
 }
 
+void PixelPicture::append_sixel(const Tile& first, const Tile& last,
+                                std::span<const std::uint8_t> indices, bool changes_only,
+                                std::string& out) {
+    paint_registers(first, last, indices, changes_only);
+    out += sequence::cursor_to(layout_.top + first.row, layout_.left + first.column);
+    append_sixel_image(registers_, last.first_x_px + last.width_px - first.first_x_px,
+                       last.first_y_px + last.height_px - first.first_y_px, out);
+}
+
 void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
                                       const std::function<bool(std::string_view)>& send) {
     std::string bytes;
-    for (const Band& band : bands_) {
-        // One image from the first tile of the band that changed to the last:
-        // the unchanged tiles between cost fewer bytes than another image.
+    // The corners of the changed tiles, as a band and a tile of the band.
+    std::size_t first_band = bands_.size();
+    std::size_t last_band = 0;
+    std::size_t first_column = tiles_.size();
+    std::size_t last_column = 0;
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        const Band& band = bands_[b];
         std::size_t first = band.end_tile;
         std::size_t last = band.end_tile;
         for (std::size_t i = band.first_tile; i < band.end_tile; ++i) {
@@ -231,18 +250,25 @@ void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, boo
         if (first == band.end_tile) {
             continue;
         }
-        const Tile& first_tile = tiles_[first];
-        const Tile& last_tile = tiles_[last];
-        paint_registers(first_tile, last_tile, indices);
-        bytes.clear();
-        bytes +=
-            sequence::cursor_to(layout_.top + first_tile.row, layout_.left + first_tile.column);
-        append_sixel_image(registers_,
-                           last_tile.first_x_px + last_tile.width_px - first_tile.first_x_px,
-                           first_tile.height_px, bytes);
-        if (!send(bytes)) {
-            return;  // the terminal was given back: it is drawn anew when taken again
+        if (everything) {
+            // Drawn whole, a band at a time: a refresh holds one band's bytes.
+            bytes.clear();
+            append_sixel(tiles_[first], tiles_[last], indices, false, bytes);
+            if (!send(bytes)) {
+                return;  // the terminal was given back: it is drawn anew when taken again
+            }
+            continue;
         }
+        first_band = std::min(first_band, b);
+        last_band = b;
+        first_column = std::min(first_column, first - band.first_tile);
+        last_column = std::max(last_column, last - band.first_tile);
+    }
+    if (first_band < bands_.size()) {
+        bytes.clear();
+        append_sixel(tiles_[bands_[first_band].first_tile + first_column],
+                     tiles_[bands_[last_band].first_tile + last_column], indices, true, bytes);
+        (void)send(bytes);  // when it fails the terminal is drawn anew when taken again
     }
 }
 

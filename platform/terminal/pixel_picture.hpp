@@ -5,14 +5,21 @@
 // changed are sent again. After the terminal was cleared every tile is sent:
 // its cells' black need not be the picture's.
 //
-// Sixel is encoded here, straight from the palette indices (sixel_encoder.hpp),
-// and the changed tiles of a band go as one image, from the first changed tile
-// to the last: a terminal decodes one image of a band faster than several,
-// and the unchanged tiles between cost fewer bytes than another image's
-// header. Kitty images are encoded by libchafa, tile by tile: libchafa's
-// kitty output is plain RGBA, which is cheap to make; its sixel output cost
-// most of the CPU of a refresh (matching every pixel against its palette)
-// for a picture of two colours.
+// Sixel is encoded here, straight from the palette indices (sixel_encoder.hpp).
+// A terminal spends most of its time on a sixel image in making the image
+// (some 150 us in xterm, however small) and then on each pixel of its box,
+// set or not, twice as long on one that is set. So a refresh is one image,
+// over the changed tiles of all bands, and it sets only the pixels whose
+// colour changed: P2=1 leaves the others as the terminal shows them, which
+// is the picture before. In xterm as a VT340 that takes a third of the time
+// of the changed tiles drawn whole, band by band (docs/benchmarks.md). A
+// picture drawn whole (on a cleared terminal, or at a new width) goes band by
+// band, every pixel set, so that a refresh holds one band's bytes.
+//
+// Kitty images are encoded by libchafa, tile by tile: its kitty output is
+// plain RGBA, which is cheap to make. Its sixel output cost most of the CPU of
+// a refresh (matching every pixel against its palette) for a picture of two
+// colours, and each changed tile was an image of its own.
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1
@@ -90,9 +97,13 @@ class PixelPicture {
                                       std::span<const std::uint8_t> indices) const;
     void send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
                             const std::function<bool(std::string_view)>& send);
-    // The sixel registers of the tiles from `first` to `last` of a band.
-    void paint_registers(const Tile& first, const Tile& last,
-                         std::span<const std::uint8_t> indices);
+    // The sixel image of the tiles from `first` to its lower right `last`;
+    // `changes_only`: the pixels that show what they showed before are unset.
+    void append_sixel(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
+                      bool changes_only, std::string& out);
+    // Its registers, into registers_.
+    void paint_registers(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
+                         bool changes_only);
 
     void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything, bool cleared,
                             const std::function<bool(std::string_view)>& send);
