@@ -200,7 +200,7 @@ void PixelPicture::paint_registers(const Tile& first, const Tile& last,
     int previous_sy = -1;
     for (int y = 0; y < height_px; ++y) {
         std::uint8_t* out = &registers_[static_cast<std::size_t>(y) * width];
-        const int sy = source_y_[static_cast<std::size_t>(first.first_y_px + y)];
+        const int sy = source_y_[static_cast<std::size_t>(first.first_y_px) + y];
         if (sy < 0) {
             std::fill_n(out, width, sixel_unset);
         } else if (sy == previous_sy) {
