@@ -75,11 +75,41 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
 // cells (from their corner) the colour that was set there, the images' own
 // heights, and their background modes.
 struct SixelPainting {
-    std::map<std::pair<int, int>, std::string> colour_at;  // (x, y) -> "r;g;b" in percent
-    std::set<std::string> backgrounds;                     // each image's P2
-    int lowest_image_end_px = 0;                           // the greatest y + height
-    int images = 0;
-    int set_beyond_image = 0;  // pixels set outside an image's own width and height
+    int width_px = 0;  // of the picture's cells
+    int height_px = 0;
+    std::set<std::string> colours;              // "r;g;b" in percent
+    std::vector<const std::string*> colour_of;  // each pixel's, row by row; null: never set
+    std::size_t painted = 0;                    // the pixels set
+    int set_beyond_cells = 0;
+    std::set<std::string> backgrounds;  // each image's P2
+    int lowest_image_end_px = 0;        // the greatest y + height
+    int set_beyond_image = 0;           // pixels set outside an image's own width and height
+
+    // The colour of pixel (x, y), "" when none was set.
+    [[nodiscard]] std::string at(int x, int y) const {
+        const std::string* colour = colour_of[static_cast<std::size_t>(y) * width_px + x];
+        return colour == nullptr ? "" : *colour;
+    }
+    void set(int x, int y, const std::string* colour) {
+        if (x < 0 || y < 0 || x >= width_px || y >= height_px) {
+            ++set_beyond_cells;
+            return;
+        }
+        const std::string*& pixel = colour_of[static_cast<std::size_t>(y) * width_px + x];
+        painted += pixel == nullptr ? 1 : 0;
+        pixel = colour;
+    }
+    // The pixels set outside the box from (left, top) to (right, bottom).
+    [[nodiscard]] int set_outside(int left, int top, int right, int bottom) const {
+        int outside = set_beyond_cells;
+        for (int y = 0; y < height_px; ++y) {
+            for (int x = 0; x < width_px; ++x) {
+                const bool in_box = x >= left && x < right && y >= top && y < bottom;
+                outside += !in_box && !at(x, y).empty() ? 1 : 0;
+            }
+        }
+        return outside;
+    }
 };
 
 int number_at(std::string_view text, std::size_t& at) {
@@ -94,7 +124,13 @@ int number_at(std::string_view text, std::size_t& at) {
 // a pixel that an image leaves unset keeps its colour.
 void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layout,
                       SixelPainting& painting) {
-    std::map<int, std::string> registers;
+    if (painting.colour_of.empty()) {
+        painting.width_px = layout.columns * layout.cell_width_px;
+        painting.height_px = layout.rows * layout.cell_height_px;
+        painting.colour_of.assign(static_cast<std::size_t>(painting.width_px) * painting.height_px,
+                                  nullptr);
+    }
+    std::map<int, const std::string*> registers;
     for (std::size_t at = bytes.find("\x1B["); at != std::string_view::npos;
          at = bytes.find("\x1B[", at)) {
         at += 2;
@@ -110,7 +146,6 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
         at = q + 1;
         const int left_px = (column - layout.left) * layout.cell_width_px;
         const int top_px = (row - layout.top) * layout.cell_height_px;
-        ++painting.images;
         registers.clear();
         int width_px = 0;
         int height_px = 0;
@@ -135,7 +170,8 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
                 colour = number_at(bytes, at);
                 if (at < bytes.size() && bytes[at] == ';') {
                     const std::size_t end = bytes.find_first_not_of("0123456789;", at);
-                    registers[colour] = std::string(bytes.substr(at + 3, end - at - 3));
+                    registers[colour] =
+                        &*painting.colours.emplace(bytes.substr(at + 3, end - at - 3)).first;
                     at = end;
                 }
             } else if (c == '$' || c == '-') {
@@ -154,7 +190,7 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
                         if ((bits >> bit & 1) != 0) {
                             const int y = band * 6 + bit;
                             painting.set_beyond_image += x >= width_px || y >= height_px ? 1 : 0;
-                            painting.colour_at[{left_px + x, top_px + y}] = registers.at(colour);
+                            painting.set(left_px + x, top_px + y, registers.at(colour));
                         }
                     }
                 }
@@ -198,19 +234,14 @@ TEST(PixelPicture, SixelImagesPaintThePictureAndNothingAroundIt) {
         const int top = layout->offset_y_px;
         const int right = left + layout->picture_width_px();
         const int bottom = top + layout->picture_height_px();
-        int outside = 0;
-        for (const auto& [at, colour] : painted.colour_at) {
-            outside +=
-                at.first < left || at.first >= right || at.second < top || at.second >= bottom ? 1
-                                                                                               : 0;
-        }
-        EXPECT_EQ(outside, 0) << "pixels painted around the picture";
-        EXPECT_EQ(painted.colour_at.size(), std::size_t(right - left) * (bottom - top))
+        EXPECT_EQ(painted.set_outside(left, top, right, bottom), 0)
+            << "pixels painted around the picture";
+        EXPECT_EQ(painted.painted, std::size_t(right - left) * (bottom - top))
             << "the picture is not painted whole";
         EXPECT_LE(painted.lowest_image_end_px, layout->rows * layout->cell_height_px);
-        EXPECT_EQ(painted.colour_at.at({left, top}), "100;100;100");
-        EXPECT_EQ(painted.colour_at.at({right - 1, bottom - 1}), "100;100;100");
-        EXPECT_EQ(painted.colour_at.at({left + 1 + layout->scale, top}), "0;0;0");
+        EXPECT_EQ(painted.at(left, top), "100;100;100");
+        EXPECT_EQ(painted.at(right - 1, bottom - 1), "100;100;100");
+        EXPECT_EQ(painted.at(left + 1 + layout->scale, top), "0;0;0");
     }
 }
 
@@ -260,18 +291,18 @@ TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
                         const std::size_t at =
                             static_cast<std::size_t>(y * 200 / picture_height) * width_px +
                             x * width_px / picture_width;
-                        const auto shown = terminal.colour_at.find(
-                            {layout->offset_x_px + x, layout->offset_y_px + y});
-                        wrong += shown == terminal.colour_at.end() ||
-                                         shown->second != colour_of.at(screen[at])
-                                     ? 1
-                                     : 0;
+                        const std::string* shown =
+                            terminal.colour_of[static_cast<std::size_t>(layout->offset_y_px + y) *
+                                                   terminal.width_px +
+                                               layout->offset_x_px + x];
+                        wrong += shown == nullptr || *shown != colour_of.at(screen[at]) ? 1 : 0;
                     }
                 }
                 EXPECT_EQ(wrong, 0) << "pixels of the picture not as the screen";
-                EXPECT_EQ(terminal.colour_at.size(),
+                EXPECT_EQ(terminal.painted,
                           static_cast<std::size_t>(picture_width) * picture_height)
                     << "pixels painted around the picture";
+                EXPECT_EQ(terminal.set_beyond_cells, 0) << "pixels painted beyond its cells";
                 // Then stars: a few black and white pixels anywhere, a few
                 // changed back, and once nothing at all.
                 for (int star = 0; star < (refresh == 2 ? 0 : 40); ++star) {
