@@ -17,9 +17,10 @@
 // band, every pixel set, so that a refresh holds one band's bytes.
 //
 // Kitty images are encoded by libchafa, tile by tile: its kitty output is
-// plain RGBA, which is cheap to make. Its sixel output cost most of the CPU of
-// a refresh (matching every pixel against its palette) for a picture of two
-// colours, and each changed tile was an image of its own.
+// plain RGBA, which is cheap to make (libchafa also chooses the braille
+// symbols of the text cells, once: cell_picture.hpp). Its sixel output cost
+// most of the CPU of a refresh (matching every pixel against its palette) for
+// a picture of two colours, and each changed tile was an image of its own.
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1
@@ -59,9 +60,10 @@ class PixelPicture {
     [[nodiscard]] const PixelLayout& layout() const { return layout_; }
 
     // The bytes that bring the terminal to the picture of `width_px` x 200
-    // palette indices, handed to `send` tile by tile (its cursor move and its
-    // image), so that a refresh holds one tile's bytes however large the
-    // picture; a `send` that answers false ends the refresh. `cleared`: the
+    // palette indices from the one the last call brought it to, handed to
+    // `send` image by image (its cursor move and its image: a kitty tile, a
+    // sixel band of a picture drawn whole, or the one sixel image of the
+    // changes); a `send` that answers false ends the refresh. `cleared`: the
     // terminal shows nothing but its cells' background.
     void send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
                       const std::function<bool(std::string_view)>& send);
