@@ -51,6 +51,10 @@ inline constexpr std::string_view clear_screen = joined<white_on_black, erase_sc
 // The screen as a shell expects it: blank, in the terminal's own colours.
 inline constexpr std::string_view plain_clear_screen = joined<attributes_off, erase_screen>;
 
+// A sixel image with pixels left unset where it paints nothing (P2=1); its
+// pixels follow.
+inline constexpr std::string_view sixel_image_start = "\x1BP0;1;0q";
+
 // Kitty graphics.
 inline constexpr std::string_view delete_kitty_images = "\x1B_Ga=d,d=A,q=2\x1B\\";
 // How an image that is sent and placed at once (a=T) begins.

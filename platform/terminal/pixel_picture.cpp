@@ -1,7 +1,5 @@
 #include "platform/terminal/pixel_picture.hpp"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -9,17 +7,15 @@
 #include "platform/screen/screen_memory.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 #include "platform/terminal/kitty_encoder.hpp"
+#include "platform/terminal/sixel_encoder.hpp"
 
 namespace platform {
 
 namespace {
 
-// The margin around the picture inside its cells: a sixel image drawn with a
-// transparent background (P2=1) and a kitty image leave the cells' own
-// background there.
+// The margin around the picture inside its cells: a kitty image leaves the
+// cells' own background there.
 constexpr std::uint32_t transparent = 0;
-// A sixel image is as high as whole bands of six pixel rows.
-constexpr int sixel_band_px = 6;
 
 std::uint32_t rgba_word(PaletteEntry entry) {
     const std::uint32_t argb = argb_of(entry);
@@ -34,68 +30,14 @@ std::uint32_t rgba_word(PaletteEntry entry) {
     return word;
 }
 
-// libchafa's sixel image defines all 16 colours of the palette ("#n;2;r;g;b")
-// before its pixels; a tile of the star field uses two of them. The others are
-// left out: they would be most of the bytes.
-std::string without_unused_colours(std::string_view sixel) {
-    std::string out;
-    out.reserve(sixel.size());
-    std::array<bool, 256> used{};
-    std::vector<std::pair<std::size_t, std::size_t>> definitions;  // where, how long
-    for (std::size_t i = 0; i < sixel.size(); ++i) {
-        if (sixel[i] != '#') {
-            continue;
-        }
-        std::size_t j = i + 1;
-        unsigned number = 0;
-        while (j < sixel.size() && sixel[j] >= '0' && sixel[j] <= '9') {
-            number = std::min(number * 10 + static_cast<unsigned>(sixel[j] - '0'), 255U);
-            ++j;
-        }
-        if (j < sixel.size() && sixel[j] == ';') {
-            std::size_t end = j;
-            while (end < sixel.size() &&
-                   (sixel[end] == ';' || (sixel[end] >= '0' && sixel[end] <= '9'))) {
-                ++end;
-            }
-            definitions.emplace_back(i, end - i);
-            i = end - 1;
-        } else {
-            used[number] = true;
-        }
-    }
-    std::size_t copied = 0;
-    for (const auto& [at, length] : definitions) {
-        out.append(sixel.substr(copied, at - copied));
-        std::size_t j = at + 1;
-        unsigned number = 0;
-        while (sixel[j] != ';') {
-            number = number * 10 + static_cast<unsigned>(sixel[j] - '0');
-            ++j;
-        }
-        if (used[std::min(number, 255U)]) {
-            out.append(sixel.substr(at, length));
-        }
-        copied = at + length;
-    }
-    out.append(sixel.substr(copied));
-    return out;
-}
-
 }  // namespace
 
 PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
     : layout_(layout), protocol_(protocol) {
-    chafa_set_n_threads(1);  // small tiles: threads cost more than they give
     area_width_px_ = layout.columns * layout.cell_width_px;
     area_height_px_ = layout.rows * layout.cell_height_px;
-    rgba_.assign(static_cast<std::size_t>(tile_columns) * layout.cell_width_px * layout.band_rows *
-                     layout.cell_height_px * 4,
-                 0);
-    for (const PaletteEntry& entry : default_palette()) {
-        colours_.push_back(rgba_word(entry));
-    }
     for (int row = 0; row < layout.rows; row += layout.band_rows) {
+        bands_.push_back({tiles_.size(), tiles_.size()});
         for (int column = 0; column < layout.columns; column += tile_columns) {
             Tile tile;
             tile.column = column;
@@ -111,22 +53,24 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
             }
             tiles_.push_back(tile);
         }
+        bands_.back().end_tile = tiles_.size();
     }
-    if (protocol == PixelProtocol::kitty) {
-        kitty_ = std::make_unique<KittyEncoder>();
+    if (protocol == PixelProtocol::sixel) {
+        for (std::size_t index = 0; index < registers_of_.size(); ++index) {
+            registers_of_[index] = sixel_register_of(static_cast<std::uint8_t>(index));
+        }
     } else {
-        term_info_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+        rgba_.assign(static_cast<std::size_t>(tile_columns) * layout.cell_width_px *
+                         layout.band_rows * layout.cell_height_px * 4,
+                     0);
+        for (const PaletteEntry& entry : default_palette()) {
+            colours_.push_back(rgba_word(entry));
+        }
+        kitty_ = std::make_unique<KittyEncoder>();
     }
 }
 
-PixelPicture::~PixelPicture() {
-    for (const SizedCanvas& sized : canvases_) {
-        chafa_canvas_unref(sized.canvas);
-    }
-    if (term_info_ != nullptr) {
-        chafa_term_info_unref(term_info_);
-    }
-}
+PixelPicture::~PixelPicture() = default;
 
 void PixelPicture::map_source(int width_px) {
     mapped_width_px_ = width_px;
@@ -198,59 +142,105 @@ void PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices
     }
 }
 
-ChafaCanvas* PixelPicture::canvas_for(const Tile& tile) {
-    for (const SizedCanvas& sized : canvases_) {
-        if (sized.columns == tile.columns && sized.height_px == tile.height_px) {
-            return sized.canvas;
-        }
-    }
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
-    // libchafa scales the pixels to the canvas, and a sixel canvas to whole
-    // bands: a sixel tile is one row of cells as high as the tile, so that its
-    // pixels are drawn one for one however high the cells.
-    chafa_canvas_config_set_cell_geometry(config, layout_.cell_width_px, tile.height_px);
-    chafa_canvas_config_set_geometry(config, tile.columns, 1);
-    // Sixel in the 16 colours of a VT340's registers: a palette of its own
-    // for each image would cost most of a core to work out.
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    canvases_.push_back({tile.columns, tile.height_px, canvas});
-    return canvas;
-}
-
 void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
     out += sequence::cursor_to(layout_.top + tile.row, layout_.left + tile.column);
-    if (protocol_ == PixelProtocol::kitty) {
-        // The tile's own image and placement (kitty_encoder.hpp).
-        const KittyImage image{.number = static_cast<std::uint32_t>(number + 1),
-                               .width_px = tile.width_px,
-                               .height_px = tile.height_px,
-                               .columns = tile.columns,
-                               .rows = tile.rows};
-        kitty_->append(
-            image,
-            std::span(rgba_).first(static_cast<std::size_t>(tile.width_px) * tile.height_px * 4),
-            out);
-        return;
-    }
-    ChafaCanvas* canvas = canvas_for(tile);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                                 tile.width_px, tile.height_px, tile.width_px * 4);
-    GString* image = chafa_canvas_print(canvas, term_info_);
-    out += without_unused_colours(std::string_view(image->str, image->len));
-    g_string_free(image, TRUE);
+    // The tile's own image and placement (kitty_encoder.hpp).
+    const KittyImage image{.number = static_cast<std::uint32_t>(number + 1),
+                           .width_px = tile.width_px,
+                           .height_px = tile.height_px,
+                           .columns = tile.columns,
+                           .rows = tile.rows};
+    kitty_->append(
+        image, std::span(rgba_).first(static_cast<std::size_t>(tile.width_px) * tile.height_px * 4),
+        out);
 }
 
-void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
-                                const std::function<bool(std::string_view)>& send) {
-    const bool everything = cleared || width_px != mapped_width_px_ || previous_.empty();
-    if (width_px != mapped_width_px_) {
-        map_source(width_px);
+void PixelPicture::paint_registers(const Tile& first, const Tile& last,
+                                   std::span<const std::uint8_t> indices, bool changes_only) {
+    const int width_px = last.first_x_px + last.width_px - first.first_x_px;
+    const int height_px = last.first_y_px + last.height_px - first.first_y_px;
+    const auto width = static_cast<std::size_t>(width_px);
+    const auto source_width = static_cast<std::size_t>(mapped_width_px_);
+    registers_.resize(width * static_cast<std::size_t>(height_px));
+    const int* source_x = &source_x_[static_cast<std::size_t>(first.first_x_px)];
+    int previous_sy = -1;
+    for (int y = 0; y < height_px; ++y) {
+        std::uint8_t* out = &registers_[static_cast<std::size_t>(y) * width];
+        const int sy = source_y_[static_cast<std::size_t>(first.first_y_px) + y];
+        if (sy < 0) {
+            std::fill_n(out, width, sixel_unset);
+        } else if (sy == previous_sy) {
+            std::copy_n(out - width, width, out);  // the screen's row shown again
+        } else {
+            const std::uint8_t* row = &indices[static_cast<std::size_t>(sy) * source_width];
+            const std::uint8_t* shown =
+                changes_only ? &previous_[static_cast<std::size_t>(sy) * source_width] : row;
+            for (std::size_t x = 0; x < width; ++x) {
+                const int sx = source_x[x];
+                out[x] = sx < 0 || (changes_only && row[sx] == shown[sx]) ? sixel_unset
+                                                                          : registers_of_[row[sx]];
+            }
+        }
+        previous_sy = sy;
     }
+}
+
+void PixelPicture::append_sixel(const Tile& first, const Tile& last,
+                                std::span<const std::uint8_t> indices, bool changes_only,
+                                std::string& out) {
+    paint_registers(first, last, indices, changes_only);
+    out += sequence::cursor_to(layout_.top + first.row, layout_.left + first.column);
+    append_sixel_image(registers_, last.first_x_px + last.width_px - first.first_x_px,
+                       last.first_y_px + last.height_px - first.first_y_px, out);
+}
+
+void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
+                                      const std::function<bool(std::string_view)>& send) {
+    std::string bytes;
+    // The corners of the changed tiles, as a band and a tile of the band.
+    std::size_t first_band = bands_.size();
+    std::size_t last_band = 0;
+    std::size_t first_column = tiles_.size();
+    std::size_t last_column = 0;
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        const Band& band = bands_[b];
+        std::size_t first = band.end_tile;
+        std::size_t last = band.end_tile;
+        for (std::size_t i = band.first_tile; i < band.end_tile; ++i) {
+            const Tile& tile = tiles_[i];
+            if (tile.source_first_x >= 0 && (everything || source_changed(tile, indices))) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (first == band.end_tile) {
+            continue;
+        }
+        if (everything) {
+            // Drawn whole, a band at a time: a refresh holds one band's bytes.
+            bytes.clear();
+            append_sixel(tiles_[first], tiles_[last], indices, false, bytes);
+            if (!send(bytes)) {
+                return;  // the terminal was given back: it is drawn anew when taken again
+            }
+            continue;
+        }
+        first_band = std::min(first_band, b);
+        last_band = b;
+        first_column = std::min(first_column, first - band.first_tile);
+        last_column = std::max(last_column, last - band.first_tile);
+    }
+    if (first_band < bands_.size()) {
+        bytes.clear();
+        append_sixel(tiles_[bands_[first_band].first_tile + first_column],
+                     tiles_[bands_[last_band].first_tile + last_column], indices, true, bytes);
+        (void)send(bytes);  // when it fails the terminal is drawn anew when taken again
+    }
+}
+
+void PixelPicture::send_kitty_changes(std::span<const std::uint8_t> indices, bool everything,
+                                      bool cleared,
+                                      const std::function<bool(std::string_view)>& send) {
     std::string bytes;
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         const Tile& tile = tiles_[i];
@@ -264,9 +254,22 @@ void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width
             bytes.clear();
             encode(tile, i, bytes);
             if (!send(bytes)) {
-                break;  // the terminal was given back: it is drawn anew when taken again
+                return;  // the terminal was given back: it is drawn anew when taken again
             }
         }
+    }
+}
+
+void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
+                                const std::function<bool(std::string_view)>& send) {
+    const bool everything = cleared || width_px != mapped_width_px_ || previous_.empty();
+    if (width_px != mapped_width_px_) {
+        map_source(width_px);
+    }
+    if (protocol_ == PixelProtocol::sixel) {
+        send_sixel_changes(indices, everything, send);
+    } else {
+        send_kitty_changes(indices, everything, cleared, send);
     }
     previous_.assign(indices.begin(), indices.end());
 }

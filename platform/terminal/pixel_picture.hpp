@@ -1,10 +1,26 @@
-// The screen as pixel graphics, sixel images encoded by libchafa or kitty
-// images (kitty_encoder.hpp), at the layout's whole multiple (layout.hpp).
-// The picture is cut into tiles of a band of cell rows each (as high as whole
-// sixel bands; the last as high as the rows left, a sixel one cut to whole
-// bands), and only the tiles whose part of the screen changed are sent again.
-// After the terminal was cleared every tile is sent: its cells' black need
-// not be the picture's.
+// The screen as pixel graphics, sixel or kitty images, at the layout's whole
+// multiple (layout.hpp). The picture is cut into tiles of a band of cell rows
+// each (as high as whole sixel bands; the last as high as the rows left, a
+// sixel one cut to whole bands), and only the tiles whose part of the screen
+// changed are sent again. After the terminal was cleared every tile is sent:
+// its cells' black need not be the picture's.
+//
+// Sixel is encoded here, straight from the palette indices (sixel_encoder.hpp).
+// A terminal spends most of its time on a sixel image in making the image
+// (some 150 us in xterm, however small) and then on each pixel of its box,
+// set or not, twice as long on one that is set. So a refresh is one image,
+// over the changed tiles of all bands, and it sets only the pixels whose
+// colour changed: P2=1 leaves the others as the terminal shows them, which
+// is the picture before. In xterm as a VT340 that takes a third of the time
+// of the changed tiles drawn whole, band by band (docs/benchmarks.md). A
+// picture drawn whole (on a cleared terminal, or at a new width) goes band by
+// band, every pixel set, so that a refresh holds one band's bytes.
+//
+// Kitty images go tile by tile, each compressed by zlib (kitty_encoder.hpp).
+// libchafa encodes neither: its sixel output matches every pixel against its
+// palette, most of a refresh's CPU for a picture of two colours, and its
+// kitty output is plain RGBA, tens of MB a second. It still chooses the
+// braille symbols of the text cells, once (cell_picture.hpp).
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1
@@ -13,6 +29,7 @@
 // of its former image instead of piling up in the terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,9 +39,6 @@
 #include <vector>
 
 #include "platform/terminal/layout.hpp"
-
-struct ChafaCanvas;    // libchafa's, kept out of the headers
-struct ChafaTermInfo;  // likewise
 
 namespace platform {
 
@@ -46,9 +60,10 @@ class PixelPicture {
     [[nodiscard]] const PixelLayout& layout() const { return layout_; }
 
     // The bytes that bring the terminal to the picture of `width_px` x 200
-    // palette indices, handed to `send` tile by tile (its cursor move and its
-    // image), so that a refresh holds one tile's bytes however large the
-    // picture; a `send` that answers false ends the refresh. `cleared`: the
+    // palette indices from the one the last call brought it to, handed to
+    // `send` image by image (its cursor move and its image: a kitty tile, a
+    // sixel band of a picture drawn whole, or the one sixel image of the
+    // changes); a `send` that answers false ends the refresh. `cleared`: the
     // terminal shows nothing but its cells' background.
     void send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
                       const std::function<bool(std::string_view)>& send);
@@ -73,20 +88,43 @@ class PixelPicture {
         int source_last_y = -1;
     };
 
+    // The tiles of a band of cell rows, [first_tile, end_tile) of tiles_.
+    struct Band {
+        std::size_t first_tile = 0;
+        std::size_t end_tile = 0;
+    };
+
     void map_source(int width_px);
     [[nodiscard]] bool source_changed(const Tile& tile,
                                       std::span<const std::uint8_t> indices) const;
+    void send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
+                            const std::function<bool(std::string_view)>& send);
+    // The sixel image of the tiles from `first` to its lower right `last`;
+    // `changes_only`: the pixels that show what they showed before are unset.
+    void append_sixel(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
+                      bool changes_only, std::string& out);
+    // Its registers, into registers_.
+    void paint_registers(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
+                         bool changes_only);
+
+    void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything, bool cleared,
+                            const std::function<bool(std::string_view)>& send);
     // Paints the tile's pixels.
     void paint(const Tile& tile, std::span<const std::uint8_t> indices);
     void encode(const Tile& tile, std::size_t number, std::string& out);
-    ChafaCanvas* canvas_for(const Tile& tile);
 
     PixelLayout layout_;
     PixelProtocol protocol_;
     int area_width_px_ = 0;
     int area_height_px_ = 0;
     std::vector<Tile> tiles_;
-    std::vector<std::uint8_t> rgba_;      // one tile, painted just before it is encoded
+    std::vector<Band> bands_;
+    // Sixel: the register of each palette index, and one image's registers,
+    // painted just before it is encoded.
+    std::array<std::uint8_t, 256> registers_of_{};
+    std::vector<std::uint8_t> registers_;
+    // Kitty: one tile, painted just before it is encoded.
+    std::vector<std::uint8_t> rgba_;
     std::vector<std::uint32_t> colours_;  // the palette as RGBA bytes in memory order
     // For each pixel column and row of the area the screen's column and row,
     // -1 in the margins; for the source width they were made for.
@@ -94,15 +132,6 @@ class PixelPicture {
     std::vector<int> source_x_;
     std::vector<int> source_y_;
     std::vector<std::uint8_t> previous_;  // the indices of the picture shown
-    // One for each size of tile: the full one, the narrower at the right, the
-    // shorter at the bottom and the corner.
-    struct SizedCanvas {
-        int columns = 0;
-        int height_px = 0;
-        ChafaCanvas* canvas = nullptr;
-    };
-    std::vector<SizedCanvas> canvases_;  // sixel only
-    ChafaTermInfo* term_info_ = nullptr;
     std::unique_ptr<KittyEncoder> kitty_;  // kitty only
 };
 

@@ -1,6 +1,8 @@
 // The screen as sixel and kitty images: only the tiles that changed are sent,
-// each where its cells are, a sixel image with only the colours it uses, a
-// kitty tile always under its own image number.
+// each where its cells are (in sixel one image over all of them, its changed
+// pixels set), a sixel image with only the colours it uses, a kitty tile
+// always under its own image number. What a terminal shows after each
+// refresh is the scaled screen, pixel for pixel.
 #include "platform/terminal/pixel_picture.hpp"
 
 #include <gtest/gtest.h>
@@ -31,13 +33,17 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
     ASSERT_TRUE(layout.has_value());
     for (const PixelProtocol protocol : {PixelProtocol::sixel, PixelProtocol::kitty}) {
         SCOPED_TRACE(protocol == PixelProtocol::sixel ? "sixel" : "kitty");
-        const std::string image = protocol == PixelProtocol::sixel ? "\x1BP" : "\x1B_Ga=T";
+        const bool sixel = protocol == PixelProtocol::sixel;
+        const std::string image = sixel ? "\x1BP" : "\x1B_Ga=T";
+        // 12 bands of 12 tiles: drawn whole, a sixel image for each band, a
+        // kitty image for each tile.
+        const int whole_picture = sixel ? 12 : 144;
         platform::PixelPicture picture(*layout, protocol);
         std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
 
         // A cleared terminal shows its cells' black, which need not be the
-        // picture's: all 12 x 12 tiles are sent, black or not.
-        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 144)
+        // picture's: all tiles are sent, black or not.
+        EXPECT_EQ(count(picture.changes(screen, 320, true), image), whole_picture)
             << "a black screen on a cleared terminal";
 
         screen[10 * 320 + 10] = 15;
@@ -46,14 +52,16 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         EXPECT_TRUE(one_star.starts_with("\x1B[6;13H" + image)) << "not at the first tile";
         EXPECT_EQ(picture.changes(screen, 320, false), "") << "nothing changed";
 
-        // The star moves far: its old tile is sent black, its new one with it.
+        // The star moves far: its old tile is sent black, its new one with it
+        // (in sixel one image from the first tile to the second).
         screen[10 * 320 + 10] = 0;
         screen[150 * 320 + 200] = 15;
         const std::string moved = picture.changes(screen, 320, false);
-        EXPECT_EQ(count(moved, image), 2);
-        if (protocol == PixelProtocol::sixel) {
-            EXPECT_EQ(count(one_star, ";2;"), 2) << "colours defined beside black and white";
+        EXPECT_EQ(count(moved, image), sixel ? 1 : 2);
+        if (sixel) {
+            EXPECT_EQ(count(one_star, ";2;"), 1) << "colours defined beside the star's white";
             EXPECT_NE(one_star.find("#15;2;100;100;100"), std::string::npos) << one_star;
+            EXPECT_EQ(count(moved, ";2;"), 2) << "black where it was, white where it is";
         }
         if (protocol == PixelProtocol::kitty) {
             EXPECT_EQ(count(one_star, "i=1,p=1,q=2,C=1,"), 1);
@@ -62,7 +70,7 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         }
 
         // Drawn anew on a cleared terminal: every tile again.
-        EXPECT_EQ(count(picture.changes(screen, 320, true), image), 144);
+        EXPECT_EQ(count(picture.changes(screen, 320, true), image), whole_picture);
     }
 }
 
@@ -70,9 +78,41 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
 // cells (from their corner) the colour that was set there, the images' own
 // heights, and their background modes.
 struct SixelPainting {
-    std::map<std::pair<int, int>, std::string> colour_at;  // (x, y) -> "r;g;b" in percent
-    std::set<std::string> backgrounds;                     // each image's P2
-    int lowest_image_end_px = 0;                           // the greatest y + height
+    int width_px = 0;  // of the picture's cells
+    int height_px = 0;
+    std::set<std::string> colours;              // "r;g;b" in percent
+    std::vector<const std::string*> colour_of;  // each pixel's, row by row; null: never set
+    std::size_t painted = 0;                    // the pixels set
+    int set_beyond_cells = 0;
+    std::set<std::string> backgrounds;  // each image's P2
+    int lowest_image_end_px = 0;        // the greatest y + height
+    int set_beyond_image = 0;           // pixels set outside an image's own width and height
+
+    // The colour of pixel (x, y), "" when none was set.
+    [[nodiscard]] std::string at(int x, int y) const {
+        const std::string* colour = colour_of[static_cast<std::size_t>(y) * width_px + x];
+        return colour == nullptr ? "" : *colour;
+    }
+    void set(int x, int y, const std::string* colour) {
+        if (x < 0 || y < 0 || x >= width_px || y >= height_px) {
+            ++set_beyond_cells;
+            return;
+        }
+        const std::string*& pixel = colour_of[static_cast<std::size_t>(y) * width_px + x];
+        painted += pixel == nullptr ? 1 : 0;
+        pixel = colour;
+    }
+    // The pixels set outside the box from (left, top) to (right, bottom).
+    [[nodiscard]] int set_outside(int left, int top, int right, int bottom) const {
+        int outside = set_beyond_cells;
+        for (int y = 0; y < height_px; ++y) {
+            for (int x = 0; x < width_px; ++x) {
+                const bool in_box = x >= left && x < right && y >= top && y < bottom;
+                outside += !in_box && !at(x, y).empty() ? 1 : 0;
+            }
+        }
+        return outside;
+    }
 };
 
 int number_at(std::string_view text, std::size_t& at) {
@@ -83,9 +123,17 @@ int number_at(std::string_view text, std::size_t& at) {
     return n;
 }
 
-SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& layout) {
-    SixelPainting painting;
-    std::map<int, std::string> registers;
+// Paints the images of `bytes` over what `painting` shows, as a terminal does:
+// a pixel that an image leaves unset keeps its colour.
+void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layout,
+                      SixelPainting& painting) {
+    if (painting.colour_of.empty()) {
+        painting.width_px = layout.columns * layout.cell_width_px;
+        painting.height_px = layout.rows * layout.cell_height_px;
+        painting.colour_of.assign(static_cast<std::size_t>(painting.width_px) * painting.height_px,
+                                  nullptr);
+    }
+    std::map<int, const std::string*> registers;
     for (std::size_t at = bytes.find("\x1B["); at != std::string_view::npos;
          at = bytes.find("\x1B[", at)) {
         at += 2;
@@ -101,6 +149,9 @@ SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& l
         at = q + 1;
         const int left_px = (column - layout.left) * layout.cell_width_px;
         const int top_px = (row - layout.top) * layout.cell_height_px;
+        registers.clear();
+        int width_px = 0;
+        int height_px = 0;
         int x = 0;
         int band = 0;
         int colour = 0;
@@ -113,14 +164,17 @@ SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& l
                     numbers.push_back(number_at(bytes, at));
                     at += i < 3 ? 1 : 0;
                 }
+                width_px = numbers[2];
+                height_px = numbers[3];
                 painting.lowest_image_end_px =
-                    std::max(painting.lowest_image_end_px, top_px + numbers[3]);
+                    std::max(painting.lowest_image_end_px, top_px + height_px);
             } else if (c == '#') {
                 ++at;
                 colour = number_at(bytes, at);
                 if (at < bytes.size() && bytes[at] == ';') {
                     const std::size_t end = bytes.find_first_not_of("0123456789;", at);
-                    registers[colour] = std::string(bytes.substr(at + 3, end - at - 3));
+                    registers[colour] =
+                        &*painting.colours.emplace(bytes.substr(at + 3, end - at - 3)).first;
                     at = end;
                 }
             } else if (c == '$' || c == '-') {
@@ -137,14 +191,20 @@ SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& l
                 for (int i = 0; i < repeat; ++i, ++x) {
                     for (int bit = 0; bit < 6; ++bit) {
                         if ((bits >> bit & 1) != 0) {
-                            painting.colour_at[{left_px + x, top_px + band * 6 + bit}] =
-                                registers[colour];
+                            const int y = band * 6 + bit;
+                            painting.set_beyond_image += x >= width_px || y >= height_px ? 1 : 0;
+                            painting.set(left_px + x, top_px + y, registers.at(colour));
                         }
                     }
                 }
             }
         }
     }
+}
+
+SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& layout) {
+    SixelPainting painting;
+    paint_sixel_over(bytes, layout, painting);
     return painting;
 }
 
@@ -152,15 +212,16 @@ SixelPainting paint_sixel(std::string_view bytes, const platform::PixelLayout& l
 // none of the margin around it in its cells (that keeps the cells' own
 // background, which need not be black), no image reaching below the
 // picture's cells, and the screen's corners at the picture's corners.
+const platform::TerminalSize sixel_sizes[] = {
+    {80, 24, 480, 312},    // 6 x 13: 19 rows, the last image cut to 12 pixels
+    {80, 24, 720, 408},    // 9 x 17: the last image 3 rows (51 pixels), cut to 48
+    {100, 40, 900, 720},   // 9 x 18: a margin on each side
+    {200, 75, 1200, 975},  // 6 x 13, three times the screen
+    {120, 48, 1200, 960},  // 10 x 20: no margin at all
+};
+
 TEST(PixelPicture, SixelImagesPaintThePictureAndNothingAroundIt) {
-    const platform::TerminalSize sizes[] = {
-        {80, 24, 480, 312},    // 6 x 13: 19 rows, the last image cut to 12 pixels
-        {80, 24, 720, 408},    // 9 x 17: the last image 3 rows (51 pixels), cut to 48
-        {100, 40, 900, 720},   // 9 x 18: a margin on each side
-        {200, 75, 1200, 975},  // 6 x 13, three times the screen
-        {120, 48, 1200, 960},  // 10 x 20: no margin at all
-    };
-    for (const platform::TerminalSize& size : sizes) {
+    for (const platform::TerminalSize& size : sixel_sizes) {
         SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px));
         const auto layout = platform::lay_out_pixels(size);
         ASSERT_TRUE(layout.has_value());
@@ -176,19 +237,82 @@ TEST(PixelPicture, SixelImagesPaintThePictureAndNothingAroundIt) {
         const int top = layout->offset_y_px;
         const int right = left + layout->picture_width_px();
         const int bottom = top + layout->picture_height_px();
-        int outside = 0;
-        for (const auto& [at, colour] : painted.colour_at) {
-            outside +=
-                at.first < left || at.first >= right || at.second < top || at.second >= bottom ? 1
-                                                                                               : 0;
-        }
-        EXPECT_EQ(outside, 0) << "pixels painted around the picture";
-        EXPECT_EQ(painted.colour_at.size(), std::size_t(right - left) * (bottom - top))
+        EXPECT_EQ(painted.set_outside(left, top, right, bottom), 0)
+            << "pixels painted around the picture";
+        EXPECT_EQ(painted.painted, std::size_t(right - left) * (bottom - top))
             << "the picture is not painted whole";
         EXPECT_LE(painted.lowest_image_end_px, layout->rows * layout->cell_height_px);
-        EXPECT_EQ(painted.colour_at.at({left, top}), "100;100;100");
-        EXPECT_EQ(painted.colour_at.at({right - 1, bottom - 1}), "100;100;100");
-        EXPECT_EQ(painted.colour_at.at({left + 1 + layout->scale, top}), "0;0;0");
+        EXPECT_EQ(painted.at(left, top), "100;100;100");
+        EXPECT_EQ(painted.at(right - 1, bottom - 1), "100;100;100");
+        EXPECT_EQ(painted.at(left + 1 + layout->scale, top), "0;0;0");
+    }
+}
+
+// Each refresh leaves the terminal showing the screen scaled: every pixel of
+// the picture in the colour of the screen pixel it shows (the register that
+// pixel's palette entry has always been shown in), at each scale and width,
+// the last short band included, and nothing painted around the picture. The
+// images are painted one over the other; after a refresh that drew only the
+// changes, the rest is what earlier images left.
+TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
+    // Palette entries and the colour that shows each, red;green;blue in percent.
+    const std::vector<std::pair<std::uint8_t, std::string>> shown_as = {
+        {0, "0;0;0"},      {1, "0;0;43"},        {4, "50;0;0"},       {7, "75;75;75"},
+        {8, "25;25;25"},   {9, "0;0;100"},       {15, "100;100;100"}, {53, "25;25;25"},
+        {100, "43;43;0"},  {105, "0;0;100"},     {120, "0;100;0"},    {210, "100;0;0"},
+        {244, "75;75;75"}, {255, "100;100;100"},
+    };
+    std::map<std::uint8_t, std::string> colour_of(shown_as.begin(), shown_as.end());
+    for (const platform::TerminalSize& size : sixel_sizes) {
+        for (const int width_px : {320, 640}) {
+            SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px) +
+                         ", screen " + std::to_string(width_px) + " wide");
+            const auto layout = platform::lay_out_pixels(size);
+            ASSERT_TRUE(layout.has_value());
+            platform::PixelPicture picture(*layout, PixelProtocol::sixel);
+            std::vector<std::uint8_t> screen(static_cast<std::size_t>(width_px) * 200, 0);
+            std::uint32_t seed = 7;
+            const auto next = [&seed] {
+                seed = seed * 1664525U + 1013904223U;
+                return seed >> 8U;
+            };
+            for (std::uint8_t& pixel : screen) {  // the first picture: every colour of the table
+                pixel = shown_as[next() % shown_as.size()].first;
+            }
+            SixelPainting terminal;
+            for (int refresh = 0; refresh < 4; ++refresh) {
+                SCOPED_TRACE("refresh " + std::to_string(refresh));
+                paint_sixel_over(picture.changes(screen, width_px, refresh == 0), *layout,
+                                 terminal);
+                EXPECT_EQ(terminal.set_beyond_image, 0);
+                EXPECT_LE(terminal.lowest_image_end_px, layout->rows * layout->cell_height_px);
+                const int picture_width = layout->picture_width_px();
+                const int picture_height = layout->picture_height_px();
+                int wrong = 0;
+                for (int y = 0; y < picture_height; ++y) {
+                    for (int x = 0; x < picture_width; ++x) {
+                        const std::size_t at =
+                            static_cast<std::size_t>(y * 200 / picture_height) * width_px +
+                            x * width_px / picture_width;
+                        const std::string* shown =
+                            terminal.colour_of[static_cast<std::size_t>(layout->offset_y_px + y) *
+                                                   terminal.width_px +
+                                               layout->offset_x_px + x];
+                        wrong += shown == nullptr || *shown != colour_of.at(screen[at]) ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "pixels of the picture not as the screen";
+                EXPECT_EQ(terminal.painted,
+                          static_cast<std::size_t>(picture_width) * picture_height)
+                    << "pixels painted around the picture";
+                EXPECT_EQ(terminal.set_beyond_cells, 0) << "pixels painted beyond its cells";
+                // Then stars: a few black and white pixels anywhere, a few
+                // changed back, and once nothing at all.
+                for (int star = 0; star < (refresh == 2 ? 0 : 40); ++star) {
+                    screen[next() % screen.size()] = star % 2 == 0 ? 15 : 0;
+                }
+            }
+        }
     }
 }
 
