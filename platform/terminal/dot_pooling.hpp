@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/screen/screen_memory.hpp"
+
 namespace platform {
 
 // One byte per pixel or dot, row by row: 1 lit, 0 dark.
@@ -16,6 +18,10 @@ using LitGrid = std::vector<std::uint8_t>;
 
 // Lit for the palette indices whose colour is not black.
 LitGrid lit_pixels(std::span<const std::uint8_t> indices);
+// The same for the pixels of `rect` alone, into `lit`, a grid of the picture's
+// size (`width_px` wide) that keeps the rest as it was.
+void light_pixels(std::span<const std::uint8_t> indices, int width_px, const PictureRect& rect,
+                  LitGrid& lit);
 
 // The first pixel of dot `dot` of `dots` across `pixels`, and one past its
 // last.
@@ -24,6 +30,15 @@ struct PixelSpan {
     int end = 0;
 };
 PixelSpan pixels_of_dot(int dot, int dots, int pixels);
+
+// The other way round, along one side of the picture: the dots over each
+// pixel, first to one past the last, so that a change of a few pixels redraws
+// only the dots over them.
+struct DotSpan {
+    int begin = 0;
+    int end = 0;
+};
+std::vector<DotSpan> dots_of_pixels(int dots, int pixels);
 
 LitGrid pool_dots(const LitGrid& lit, int width_px, int height_px, int dots_wide, int dots_high);
 

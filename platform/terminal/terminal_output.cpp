@@ -127,7 +127,8 @@ void TerminalOutput::present(ScreenMemory& screen) {
         lay_out();
     }
     // The terminal output keeps its own copy of what it showed (cells or
-    // tiles); the screen's changes only tell whether there is anything to do.
+    // tiles); the text cells redraw what is under the screen's changes, the
+    // tiles compare their pixels.
     screen.take_changes(changes_);
     if (!cleared_ && changes_.empty()) {
         return;
@@ -138,9 +139,9 @@ void TerminalOutput::present(ScreenMemory& screen) {
         pixels_->send_changes(indices_, width_px, cleared_,
                               [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
-        std::vector<char32_t> cells = cells_->cells_of(indices_, width_px);
+        const std::vector<char32_t>& cells = cells_->cells_of(indices_, width_px, changes_);
         (void)session_->write(cell_changes(shown_cells_, cells, cells_->layout()));
-        shown_cells_ = std::move(cells);
+        shown_cells_ = cells;
     }
     cleared_ = false;
 }
