@@ -115,38 +115,47 @@ const std::vector<char32_t>& CellPicture::cells_of(std::span<const std::uint8_t>
                                                    int width_px,
                                                    std::span<const PictureRect> changes) {
     const PictureRect whole{0, 0, width_px, ScreenMemory::height_px};
+    std::fill(stale_rows_.begin(), stale_rows_.end(), 0);
     if (width_px != width_px_) {
         start(width_px);
         changes = std::span(&whole, 1);
     }
-    redrawn_.clear();
     for (const PictureRect& change : changes) {
         const PictureRect rect{std::max(change.left, 0), std::max(change.top, 0),
                                std::min(change.right, width_px),
                                std::min(change.bottom, ScreenMemory::height_px)};
         if (rect.left < rect.right && rect.top < rect.bottom) {
-            light_pixels(indices, width_px, rect, lit_);
-            redrawn_.push_back(rect);
+            take_pixels(indices, rect);
         }
     }
     if (finds_text_) {
         find_changed_text();
     }
-    // The dots show the lit pixels outside the text's cells.
-    for (const PictureRect& rect : redrawn_) {
-        const int glyph_columns = width_px_ / glyph_px;
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            const std::size_t line = static_cast<std::size_t>(y) * width_px_;
-            const std::uint8_t* taken =
-                &in_text_[static_cast<std::size_t>(y / glyph_px) * glyph_columns];
-            for (int x = rect.left; x < rect.right; ++x) {
-                dotted_[line + x] = lit_[line + x] & (taken[x / glyph_px] ^ 1U);
-            }
-        }
-        mark_stale(rect);
-    }
     redraw_stale_cells();
     return cells_;
+}
+
+// A refresh costs the pixels whose lit state changed, not the rectangles
+// around them: the rectangles are spans of whole 1/40ths of the width, and
+// a star recoloured stays lit.
+void CellPicture::take_pixels(std::span<const std::uint8_t> indices, const PictureRect& rect) {
+    const LitIndices& lit_index = lit_indices();
+    const int glyph_columns = width_px_ / glyph_px;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const std::size_t line = static_cast<std::size_t>(y) * width_px_;
+        const std::size_t glyph_line = static_cast<std::size_t>(y / glyph_px) * glyph_columns;
+        for (int x = rect.left; x < rect.right; ++x) {
+            const std::uint8_t lit = lit_index[indices[line + x]];
+            if (lit == lit_[line + x]) {
+                continue;
+            }
+            lit_[line + x] = lit;
+            const std::size_t glyph_cell = glyph_line + static_cast<std::size_t>(x / glyph_px);
+            dotted_[line + x] = lit & (in_text_[glyph_cell] ^ 1U);
+            glyph_changed_[glyph_cell] = 1;
+            mark_stale(x, y);
+        }
+    }
 }
 
 void CellPicture::start(int width_px) {
@@ -173,12 +182,14 @@ void CellPicture::start(int width_px) {
     const int glyph_rows = height_px / glyph_px;
     const std::size_t glyph_cells = static_cast<std::size_t>(width_px / glyph_px) * glyph_rows;
     glyph_characters_.assign(glyph_cells, 0);
+    glyph_changed_.assign(glyph_cells, 0);
     in_text_.assign(glyph_cells, 0);
     runs_.assign(static_cast<std::size_t>(glyph_rows), {});
     const std::size_t cells = static_cast<std::size_t>(layout_.columns) * layout_.rows;
     stale_.assign(cells, 0);
     stale_rows_.assign(static_cast<std::size_t>(layout_.rows), 0);
     cells_.assign(cells, U' ');
+    mark_stale(PictureRect{0, 0, width_px, height_px});
 }
 
 // The characters of the glyph cells under the changes, and the runs of the
@@ -187,27 +198,22 @@ void CellPicture::start(int width_px) {
 void CellPicture::find_changed_text() {
     const int glyph_columns = width_px_ / glyph_px;
     const int glyph_rows = ScreenMemory::height_px / glyph_px;
-    std::vector<std::uint8_t> changed_rows(static_cast<std::size_t>(glyph_rows), 0);
-    for (const PictureRect& rect : redrawn_) {
-        const int past_column = std::min((rect.right + glyph_px - 1) / glyph_px, glyph_columns);
-        const int past_row = std::min((rect.bottom + glyph_px - 1) / glyph_px, glyph_rows);
-        for (int row = rect.top / glyph_px; row < past_row; ++row) {
-            for (int column = rect.left / glyph_px; column < past_column; ++column) {
-                glyph_characters_[static_cast<std::size_t>(row) * glyph_columns + column] =
-                    character_at(lit_, width_px_, row, column);
-            }
-            changed_rows[static_cast<std::size_t>(row)] = 1;
-        }
-    }
     for (int row = 0; row < glyph_rows; ++row) {
-        if (changed_rows[static_cast<std::size_t>(row)] == 0) {
+        const std::size_t first = static_cast<std::size_t>(row) * glyph_columns;
+        bool changed = false;
+        for (int column = 0; column < glyph_columns; ++column) {
+            if (std::exchange(glyph_changed_[first + column], 0) != 0) {
+                glyph_characters_[first + column] = character_at(lit_, width_px_, row, column);
+                changed = true;
+            }
+        }
+        if (!changed) {
             continue;
         }
         new_runs_.clear();
-        add_runs_of_row(row,
-                        std::span(&glyph_characters_[static_cast<std::size_t>(row) * glyph_columns],
-                                  static_cast<std::size_t>(glyph_columns)),
-                        new_runs_);
+        add_runs_of_row(
+            row, std::span(&glyph_characters_[first], static_cast<std::size_t>(glyph_columns)),
+            new_runs_);
         std::vector<TextRun>& runs = runs_[static_cast<std::size_t>(row)];
         if (new_runs_ == runs) {
             continue;
@@ -227,7 +233,15 @@ void CellPicture::take_out_of_dots(const TextRun& run, std::uint8_t taken) {
     const int glyph_columns = width_px_ / glyph_px;
     std::uint8_t* first = &in_text_[static_cast<std::size_t>(run.row) * glyph_columns + run.column];
     std::fill(first, first + run.text.size(), taken);
-    redrawn_.push_back(pixels_of_run(run));
+    // The dots show the lit pixels outside the text's cells.
+    const PictureRect rect = pixels_of_run(run);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const std::size_t line = static_cast<std::size_t>(y) * width_px_;
+        for (int x = rect.left; x < rect.right; ++x) {
+            dotted_[line + x] = lit_[line + x] & (taken ^ 1U);
+        }
+    }
+    mark_stale(rect);
     mark_stale(cells_of_run(run));
 }
 
@@ -265,6 +279,20 @@ void CellPicture::mark_stale(const PictureRect& rect) {
     for (int row = rows.begin / layout_.dots_per_row; row < past_row; ++row) {
         std::uint8_t* line = &stale_[static_cast<std::size_t>(row) * layout_.columns];
         std::fill(line + first_column, line + past_column, 1);
+        stale_rows_[static_cast<std::size_t>(row)] = 1;
+    }
+}
+
+void CellPicture::mark_stale(int x, int y) {
+    const DotSpan& columns = dots_over_column_[static_cast<std::size_t>(x)];
+    const DotSpan& rows = dots_over_row_[static_cast<std::size_t>(y)];
+    const int past_column = (columns.end - 1) / layout_.dots_per_column + 1;
+    const int past_row = (rows.end - 1) / layout_.dots_per_row + 1;
+    for (int row = rows.begin / layout_.dots_per_row; row < past_row; ++row) {
+        const std::size_t line = static_cast<std::size_t>(row) * layout_.columns;
+        for (int column = columns.begin / layout_.dots_per_column; column < past_column; ++column) {
+            stale_[line + column] = 1;
+        }
         stale_rows_[static_cast<std::size_t>(row)] = 1;
     }
 }
@@ -325,7 +353,7 @@ void CellPicture::redraw_stale_cells() {
         }
     }
     for (int row = 0; row < layout_.rows; ++row) {
-        if (std::exchange(stale_rows_[static_cast<std::size_t>(row)], 0) != 0) {
+        if (stale_rows_[static_cast<std::size_t>(row)] != 0) {
             const auto first = static_cast<std::ptrdiff_t>(row) * layout_.columns;
             std::fill(stale_.begin() + first, stale_.begin() + first + layout_.columns, 0);
         }

@@ -51,6 +51,9 @@ class CellPicture {
     // the first call, and one for a picture of another width, draws all.
     const std::vector<char32_t>& cells_of(std::span<const std::uint8_t> indices, int width_px,
                                           std::span<const PictureRect> changes);
+    // The rows of cells that the last call drew anew, a flag each: the other
+    // rows are as they were before it.
+    [[nodiscard]] std::span<const std::uint8_t> redrawn_rows() const { return stale_rows_; }
     // Everything drawn anew.
     const std::vector<char32_t>& cells_of(std::span<const std::uint8_t> indices, int width_px);
 
@@ -70,11 +73,13 @@ class CellPicture {
     };
 
     void start(int width_px);
+    void take_pixels(std::span<const std::uint8_t> indices, const PictureRect& rect);
     void find_changed_text();
     void take_out_of_dots(const TextRun& run, std::uint8_t taken);
     [[nodiscard]] PictureRect pixels_of_run(const TextRun& run) const;
     [[nodiscard]] TextCells cells_of_run(const TextRun& run) const;
     void mark_stale(const PictureRect& rect);
+    void mark_stale(int x, int y);
     void mark_stale(const TextCells& text);
     void redraw_stale_cells();
 
@@ -90,13 +95,14 @@ class CellPicture {
     std::vector<PixelSpan> pixels_of_dot_column_;  // for each column of dots, and row
     std::vector<PixelSpan> pixels_of_dot_row_;
     // The screen's text by its 8 x 8 cells: the character each shows (0 for
-    // none) and whether it lies in a run taken out of the dots.
+    // none), whether a pixel of it changed since, and whether it lies in a run
+    // taken out of the dots.
     std::vector<char> glyph_characters_;
+    std::vector<std::uint8_t> glyph_changed_;
     std::vector<std::uint8_t> in_text_;
     std::vector<std::vector<TextRun>> runs_;  // of each row of the screen's text
     std::vector<TextRun> new_runs_;
-    std::vector<PictureRect> redrawn_;  // the pixels whose cells a refresh redraws
-    std::vector<std::uint8_t> stale_;   // of each cell: drawn anew in this refresh
+    std::vector<std::uint8_t> stale_;  // of each cell: drawn anew in this refresh
     std::vector<std::uint8_t> stale_rows_;
     std::vector<char32_t> cells_;
 };

@@ -7,10 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-using LitIndices = std::array<std::uint8_t, 256>;
-
 const LitIndices& lit_indices() {
     static const LitIndices table = [] {
         LitIndices lit{};
@@ -24,27 +20,12 @@ const LitIndices& lit_indices() {
     return table;
 }
 
-}  // namespace
-
 LitGrid lit_pixels(std::span<const std::uint8_t> indices) {
     const LitIndices& lit_index = lit_indices();
     LitGrid lit(indices.size());
     std::transform(indices.begin(), indices.end(), lit.begin(),
                    [&](std::uint8_t index) { return lit_index[index]; });
     return lit;
-}
-
-void light_pixels(std::span<const std::uint8_t> indices, int width_px, const PictureRect& rect,
-                  LitGrid& lit) {
-    const LitIndices& lit_index = lit_indices();
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const std::size_t first = static_cast<std::size_t>(y) * width_px + rect.left;
-        const std::size_t past = first + static_cast<std::size_t>(rect.right - rect.left);
-        std::transform(indices.begin() + static_cast<std::ptrdiff_t>(first),
-                       indices.begin() + static_cast<std::ptrdiff_t>(past),
-                       lit.begin() + static_cast<std::ptrdiff_t>(first),
-                       [&](std::uint8_t index) { return lit_index[index]; });
-    }
 }
 
 PixelSpan pixels_of_dot(int dot, int dots, int pixels) {

@@ -5,11 +5,10 @@
 // least one pixel (a grid finer than the screen repeats pixels).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "platform/screen/screen_memory.hpp"
 
 namespace platform {
 
@@ -18,10 +17,9 @@ using LitGrid = std::vector<std::uint8_t>;
 
 // Lit for the palette indices whose colour is not black.
 LitGrid lit_pixels(std::span<const std::uint8_t> indices);
-// The same for the pixels of `rect` alone, into `lit`, a grid of the picture's
-// size (`width_px` wide) that keeps the rest as it was.
-void light_pixels(std::span<const std::uint8_t> indices, int width_px, const PictureRect& rect,
-                  LitGrid& lit);
+// Which palette indices are lit: 1 for those whose colour is not black.
+using LitIndices = std::array<std::uint8_t, 256>;
+const LitIndices& lit_indices();
 
 // The first pixel of dot `dot` of `dots` across `pixels`, and one past its
 // last.

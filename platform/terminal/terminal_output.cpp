@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -140,8 +141,15 @@ void TerminalOutput::present(ScreenMemory& screen) {
                               [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
         const std::vector<char32_t>& cells = cells_->cells_of(indices_, width_px, changes_);
-        (void)session_->write(cell_changes(shown_cells_, cells, cells_->layout()));
-        shown_cells_ = cells;
+        const CellLayout& layout = cells_->layout();
+        const std::span<const std::uint8_t> rows = cells_->redrawn_rows();
+        (void)session_->write(cell_changes(shown_cells_, cells, layout, rows));
+        for (int row = 0; row < layout.rows; ++row) {
+            if (rows[static_cast<std::size_t>(row)] != 0) {
+                const auto first = static_cast<std::ptrdiff_t>(row) * layout.columns;
+                std::copy_n(cells.begin() + first, layout.columns, shown_cells_.begin() + first);
+            }
+        }
     }
     cleared_ = false;
 }

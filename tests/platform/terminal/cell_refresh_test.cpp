@@ -1,5 +1,6 @@
-// The text cells redrawn only where the screen changed give the same cells as
-// the whole picture drawn anew at every refresh. The picture drawn anew is a
+// The text cells redrawn only where the screen changed give the same cells,
+// and so the same bytes to the terminal, as the whole picture drawn anew at
+// every refresh. The picture drawn anew is a
 // slow reference of its own here: every pixel pooled, the text searched in
 // every row, and the braille taken from its Unicode layout rather than from
 // libchafa.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/screen/screen_memory.hpp"
+#include "platform/terminal/cell_output.hpp"
 #include "platform/terminal/cell_picture.hpp"
 #include "platform/terminal/dot_pooling.hpp"
 #include "platform/terminal/layout.hpp"
@@ -123,6 +125,7 @@ void check_a_run(const CellLayout& layout, CellCharacters characters, int steps_
     Random random;
     std::vector<PictureRect> changes;
     std::vector<std::uint8_t> indices;
+    std::vector<char32_t> shown(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     const auto compare = [&](const std::string& step) {
         screen.take_changes(changes);
         screen.draw_picture(indices);
@@ -135,6 +138,12 @@ void check_a_run(const CellLayout& layout, CellCharacters characters, int steps_
             << step << ": cell " << (differs.first - cells.begin()) << " is U+" << std::hex
             << static_cast<unsigned>(*differs.first) << ", not U+"
             << static_cast<unsigned>(*differs.second);
+        // The terminal is sent the rows that the refresh drew anew: the same
+        // bytes as when every row is compared.
+        ASSERT_EQ(platform::cell_changes(shown, cells, layout, picture.redrawn_rows()),
+                  platform::cell_changes(shown, want, layout))
+            << step;
+        shown = want;
     };
     const struct {
         common::VideoMode mode;
