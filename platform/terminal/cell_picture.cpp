@@ -145,13 +145,14 @@ void CellPicture::take_pixels(std::span<const std::uint8_t> indices, const Pictu
         const std::size_t line = static_cast<std::size_t>(y) * width_px_;
         const std::size_t glyph_line = static_cast<std::size_t>(y / glyph_px) * glyph_columns;
         for (int x = rect.left; x < rect.right; ++x) {
-            const std::uint8_t lit = lit_index[indices[line + x]];
-            if (lit == lit_[line + x]) {
+            const std::size_t glyph_cell = glyph_line + static_cast<std::size_t>(x / glyph_px);
+            const GlyphBits bit = pixel_bit(x, y);
+            const GlyphBits lit = lit_index[indices[line + x]] != 0 ? bit : 0;
+            GlyphBits& bits = glyph_bits_[glyph_cell];
+            if ((bits & bit) == lit) {
                 continue;
             }
-            lit_[line + x] = lit;
-            const std::size_t glyph_cell = glyph_line + static_cast<std::size_t>(x / glyph_px);
-            dotted_[line + x] = lit & (in_text_[glyph_cell] ^ 1U);
+            bits ^= bit;
             glyph_changed_[glyph_cell] = 1;
             mark_stale(x, y);
         }
@@ -166,9 +167,6 @@ void CellPicture::start(int width_px) {
     // Where dots stand for more than a pixel each, the glyphs would be lost:
     // their cells are taken out of the dots and written as characters.
     finds_text_ = dots_wide < width_px || dots_high < height_px;
-    const std::size_t pixels = static_cast<std::size_t>(width_px) * height_px;
-    lit_.assign(pixels, 0);
-    dotted_.assign(pixels, 0);
     dots_over_column_ = dots_of_pixels(dots_wide, width_px);
     dots_over_row_ = dots_of_pixels(dots_high, height_px);
     pixels_of_dot_column_.resize(static_cast<std::size_t>(dots_wide));
@@ -181,6 +179,7 @@ void CellPicture::start(int width_px) {
     }
     const int glyph_rows = height_px / glyph_px;
     const std::size_t glyph_cells = static_cast<std::size_t>(width_px / glyph_px) * glyph_rows;
+    glyph_bits_.assign(glyph_cells, 0);
     glyph_characters_.assign(glyph_cells, 0);
     glyph_changed_.assign(glyph_cells, 0);
     in_text_.assign(glyph_cells, 0);
@@ -203,7 +202,8 @@ void CellPicture::find_changed_text() {
         bool changed = false;
         for (int column = 0; column < glyph_columns; ++column) {
             if (std::exchange(glyph_changed_[first + column], 0) != 0) {
-                glyph_characters_[first + column] = character_at(lit_, width_px_, row, column);
+                glyph_characters_[first + column] =
+                    character_of_glyph_cell(glyph_bits_[first + column]);
                 changed = true;
             }
         }
@@ -233,15 +233,7 @@ void CellPicture::take_out_of_dots(const TextRun& run, std::uint8_t taken) {
     const int glyph_columns = width_px_ / glyph_px;
     std::uint8_t* first = &in_text_[static_cast<std::size_t>(run.row) * glyph_columns + run.column];
     std::fill(first, first + run.text.size(), taken);
-    // The dots show the lit pixels outside the text's cells.
-    const PictureRect rect = pixels_of_run(run);
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const std::size_t line = static_cast<std::size_t>(y) * width_px_;
-        for (int x = rect.left; x < rect.right; ++x) {
-            dotted_[line + x] = lit_[line + x] & (taken ^ 1U);
-        }
-    }
-    mark_stale(rect);
+    mark_stale(pixels_of_run(run));
     mark_stale(cells_of_run(run));
 }
 
@@ -307,6 +299,30 @@ void CellPicture::mark_stale(const TextCells& text) {
     stale_rows_[static_cast<std::size_t>(text.row)] = 1;
 }
 
+// Whether a pixel of `xs` x `ys` is lit outside the text's cells: a row of a
+// glyph cell at a time.
+bool CellPicture::shows_dot(PixelSpan xs, PixelSpan ys) const {
+    const int glyph_columns = width_px_ / glyph_px;
+    for (int y = ys.begin; y < ys.end; ++y) {
+        const std::size_t glyph_line = static_cast<std::size_t>(y / glyph_px) * glyph_columns;
+        const unsigned shift = static_cast<unsigned>(glyph_px - 1 - y % glyph_px) * glyph_px;
+        for (int x = xs.begin; x < xs.end;) {
+            const int glyph_column = x / glyph_px;
+            const int past = std::min(xs.end, (glyph_column + 1) * glyph_px);
+            const std::size_t cell = glyph_line + static_cast<std::size_t>(glyph_column);
+            // The row's pixels from x to past - 1, the leftmost in the highest bit.
+            const unsigned first = static_cast<unsigned>(x - glyph_column * glyph_px);
+            const unsigned last = static_cast<unsigned>(past - 1 - glyph_column * glyph_px);
+            const unsigned mask = (0xFFU >> first) & (0xFFU << (glyph_px - 1 - last));
+            if (in_text_[cell] == 0 && ((glyph_bits_[cell] >> shift) & mask) != 0) {
+                return true;
+            }
+            x = past;
+        }
+    }
+    return false;
+}
+
 void CellPicture::redraw_stale_cells() {
     const Patterns& characters = *characters_;
     const std::size_t dots_per_cell =
@@ -326,13 +342,7 @@ void CellPicture::redraw_stale_cells() {
                     column * layout_.dots_per_column + dot_column[bit])];
                 const PixelSpan& ys = pixels_of_dot_row_[static_cast<std::size_t>(
                     row * layout_.dots_per_row + dot_row[bit])];
-                bool any = false;
-                for (int y = ys.begin; y < ys.end && !any; ++y) {
-                    const std::uint8_t* line = &dotted_[static_cast<std::size_t>(y) * width_px_];
-                    any =
-                        std::any_of(line + xs.begin, line + xs.end, [](auto v) { return v != 0; });
-                }
-                pattern |= any ? 1U << bit : 0U;
+                pattern |= shows_dot(xs, ys) ? 1U << bit : 0U;
             }
             cells_[first_cell + column] = characters[pattern];
         }

@@ -81,6 +81,7 @@ class CellPicture {
     void mark_stale(const PictureRect& rect);
     void mark_stale(int x, int y);
     void mark_stale(const TextCells& text);
+    [[nodiscard]] bool shows_dot(PixelSpan xs, PixelSpan ys) const;
     void redraw_stale_cells();
 
     CellLayout layout_;
@@ -88,15 +89,16 @@ class CellPicture {
 
     int width_px_ = 0;                       // of the picture shown; 0 before the first
     bool finds_text_ = false;                // the dots are too coarse for the glyphs
-    LitGrid lit_;                            // the picture's pixels
-    LitGrid dotted_;                         // those of them that the dots show: all but the text's
     std::vector<DotSpan> dots_over_column_;  // for each pixel column, and row
     std::vector<DotSpan> dots_over_row_;
     std::vector<PixelSpan> pixels_of_dot_column_;  // for each column of dots, and row
     std::vector<PixelSpan> pixels_of_dot_row_;
-    // The screen's text by its 8 x 8 cells: the character each shows (0 for
-    // none), whether a pixel of it changed since, and whether it lies in a run
-    // taken out of the dots.
+    // The picture by the 8 x 8 cells of the screen's text: its lit pixels
+    // (GlyphBits), the character each shows (0 for none), whether a pixel of
+    // it changed since, and whether it lies in a run taken out of the dots,
+    // which show the lit pixels of the other cells. A 320 x 200 picture is
+    // 8 KB of bits, which stays in the processor's cache between refreshes.
+    std::vector<GlyphBits> glyph_bits_;
     std::vector<char> glyph_characters_;
     std::vector<std::uint8_t> glyph_changed_;
     std::vector<std::uint8_t> in_text_;

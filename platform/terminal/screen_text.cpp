@@ -15,9 +15,7 @@ constexpr int cell_px = glyph_size_px;
 constexpr int tolerated_pixels = 2;
 constexpr int pixels_for_tolerance = 6;
 
-// A cell's 64 pixels, row by row from the top, the leftmost pixel of a row in
-// its highest bit.
-using CellBits = std::uint64_t;
+using CellBits = GlyphBits;
 
 CellBits bits_of(const Glyph& rows) {
     CellBits bits = 0;
@@ -84,8 +82,8 @@ char character_of(CellBits bits) {
 
 }  // namespace
 
-char character_at(const LitGrid& lit, int width_px, int row, int column) {
-    return character_of(cell_bits(lit, width_px, row, column));
+char character_of_glyph_cell(GlyphBits bits) {
+    return character_of(bits);
 }
 
 void add_runs_of_row(int row, std::span<const char> characters, std::vector<TextRun>& runs) {
@@ -112,7 +110,8 @@ std::vector<TextRun> find_text(const LitGrid& lit, int width_px, int height_px) 
     std::vector<char> characters(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            characters[static_cast<std::size_t>(column)] = character_at(lit, width_px, row, column);
+            characters[static_cast<std::size_t>(column)] =
+                character_of(cell_bits(lit, width_px, row, column));
         }
         add_runs_of_row(row, characters, runs);
     }

@@ -4,6 +4,7 @@
 // instead, so that the caption stays readable.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,9 +28,16 @@ struct TextRun {
 std::vector<TextRun> find_text(const LitGrid& lit, int width_px, int height_px);
 
 // The same in steps, for a picture that changes a few cells at a time: the
-// character that the 8 x 8 cell (`row`, `column`) shows, 0 for none; and the
-// runs of a row from the characters of its cells, added to `runs`.
-char character_at(const LitGrid& lit, int width_px, int row, int column);
+// character that an 8 x 8 cell shows, 0 for none; and the runs of a row from
+// the characters of its cells, added to `runs`.
+//
+// A cell's 64 pixels, row by row from the top, the leftmost pixel of a row in
+// its highest bit.
+using GlyphBits = std::uint64_t;
+inline GlyphBits pixel_bit(int x, int y) {
+    return GlyphBits{1} << static_cast<unsigned>(63 - (y % 8) * 8 - x % 8);
+}
+char character_of_glyph_cell(GlyphBits bits);
 void add_runs_of_row(int row, std::span<const char> characters, std::vector<TextRun>& runs);
 
 }  // namespace platform
