@@ -142,19 +142,35 @@ void CellPicture::take_pixels(std::span<const std::uint8_t> indices, const Pictu
     const LitIndices& lit_index = lit_indices();
     const int glyph_columns = width_px_ / glyph_px;
     for (int y = rect.top; y < rect.bottom; ++y) {
-        const std::size_t line = static_cast<std::size_t>(y) * width_px_;
+        const std::uint8_t* line = &indices[static_cast<std::size_t>(y) * width_px_];
         const std::size_t glyph_line = static_cast<std::size_t>(y / glyph_px) * glyph_columns;
-        for (int x = rect.left; x < rect.right; ++x) {
-            const std::size_t glyph_cell = glyph_line + static_cast<std::size_t>(x / glyph_px);
-            const GlyphBits bit = pixel_bit(x, y);
-            const GlyphBits lit = lit_index[indices[line + x]] != 0 ? bit : 0;
-            GlyphBits& bits = glyph_bits_[glyph_cell];
-            if ((bits & bit) == lit) {
+        const unsigned shift = static_cast<unsigned>(glyph_px - 1 - y % glyph_px) * glyph_px;
+        // A row of a glyph cell at a time: its lit pixels against the ones kept.
+        for (int x = rect.left; x < rect.right;) {
+            const int glyph_column = x / glyph_px;
+            const int first = glyph_column * glyph_px;
+            const int past = std::min(rect.right, first + glyph_px);
+            unsigned lit = 0;
+            unsigned mask = 0;
+            for (int px = x; px < past; ++px) {
+                const unsigned bit = 0x80U >> static_cast<unsigned>(px - first);
+                mask |= bit;
+                lit |= lit_index[line[px]] != 0 ? bit : 0U;
+            }
+            x = past;
+            const std::size_t cell = glyph_line + static_cast<std::size_t>(glyph_column);
+            GlyphBits& bits = glyph_bits_[cell];
+            const auto changed = static_cast<unsigned>((bits >> shift) ^ lit) & mask;
+            if (changed == 0) {
                 continue;
             }
-            bits ^= bit;
-            glyph_changed_[glyph_cell] = 1;
-            mark_stale(x, y);
+            bits ^= static_cast<GlyphBits>(changed) << shift;
+            glyph_changed_[cell] = 1;
+            for (int px = first; px < past; ++px) {
+                if ((changed & (0x80U >> static_cast<unsigned>(px - first))) != 0) {
+                    mark_stale(px, y);
+                }
+            }
         }
     }
 }
