@@ -106,11 +106,11 @@ int main() {
             for (int column = 0; column < layout.columns; ++column) {
                 unsigned bits = 0;
                 for (int dx = 0; dx < 2; ++dx) {
-                    const platform::PixelSpan& xs =
-                        columns[static_cast<std::size_t>(column * 2 + dx)];
+                    const platform::PixelSpan& xs = columns[static_cast<std::size_t>(column) * 2 +
+                                                            static_cast<std::size_t>(dx)];
                     for (int dy = 0; dy < 4; ++dy) {
                         const platform::PixelSpan& ys =
-                            rows[static_cast<std::size_t>(row * 4 + dy)];
+                            rows[static_cast<std::size_t>(row) * 4 + static_cast<std::size_t>(dy)];
                         bool lit = false;
                         for (int y = ys.begin; y < ys.end && !lit; ++y) {
                             const std::uint8_t* line =

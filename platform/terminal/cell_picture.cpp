@@ -354,10 +354,13 @@ void CellPicture::redraw_stale_cells() {
             }
             unsigned pattern = 0;
             for (std::size_t bit = 0; bit < dots_per_cell; ++bit) {
-                const PixelSpan& xs = pixels_of_dot_column_[static_cast<std::size_t>(
-                    column * layout_.dots_per_column + dot_column[bit])];
-                const PixelSpan& ys = pixels_of_dot_row_[static_cast<std::size_t>(
-                    row * layout_.dots_per_row + dot_row[bit])];
+                const PixelSpan& xs =
+                    pixels_of_dot_column_[static_cast<std::size_t>(column) *
+                                              layout_.dots_per_column +
+                                          static_cast<std::size_t>(dot_column[bit])];
+                const PixelSpan& ys =
+                    pixels_of_dot_row_[static_cast<std::size_t>(row) * layout_.dots_per_row +
+                                       static_cast<std::size_t>(dot_row[bit])];
                 pattern |= shows_dot(xs, ys) ? 1U << bit : 0U;
             }
             cells_[first_cell + column] = characters[pattern];
