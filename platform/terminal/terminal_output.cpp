@@ -134,7 +134,11 @@ void TerminalOutput::present(ScreenMemory& screen) {
     if (!cleared_ && changes_.empty()) {
         return;
     }
-    screen.draw_picture(indices_);
+    if (pixels_ != nullptr) {
+        screen.draw_picture(indices_);
+    } else {
+        screen.draw_picture(indices_, changes_);
+    }
     const int width_px = screen.picture_width_px();
     if (pixels_ != nullptr) {
         pixels_->send_changes(indices_, width_px, cleared_,

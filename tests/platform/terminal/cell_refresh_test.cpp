@@ -1,9 +1,8 @@
 // The text cells redrawn only where the screen changed give the same cells,
 // and so the same bytes to the terminal, as the whole picture drawn anew at
-// every refresh. The picture drawn anew is a
-// slow reference of its own here: every pixel pooled, the text searched in
-// every row, and the braille taken from its Unicode layout rather than from
-// libchafa.
+// every refresh; so does the screen's picture drawn only where it changed. The picture drawn anew
+// is a slow reference of its own here: every pixel pooled, the text searched in every row, and the
+// braille taken from its Unicode layout rather than from libchafa.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,11 +126,16 @@ void check_a_run(const CellLayout& layout, CellCharacters characters, int steps_
     std::vector<std::uint8_t> indices;
     std::vector<char32_t> shown(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     const auto compare = [&](const std::string& step) {
+        // The picture as the terminal output keeps it: only the changes
+        // drawn into it, the same as the whole picture drawn anew.
         screen.take_changes(changes);
-        screen.draw_picture(indices);
+        screen.draw_picture(indices, changes);
+        std::vector<std::uint8_t> whole;
+        screen.draw_picture(whole);
+        ASSERT_EQ(indices, whole) << step << ": the picture drawn where it changed";
         const int width_px = screen.picture_width_px();
         const std::vector<char32_t>& cells = picture.cells_of(indices, width_px, changes);
-        const std::vector<char32_t> want = reference_cells(indices, width_px, layout, characters);
+        const std::vector<char32_t> want = reference_cells(whole, width_px, layout, characters);
         ASSERT_EQ(cells.size(), want.size()) << step;
         const auto differs = std::mismatch(cells.begin(), cells.end(), want.begin());
         ASSERT_TRUE(differs.first == cells.end())
