@@ -128,22 +128,20 @@ void TerminalOutput::present(ScreenMemory& screen) {
         lay_out();
     }
     // The terminal output keeps its own copy of what it showed (cells or
-    // tiles); the text cells redraw what is under the screen's changes, the
-    // tiles compare their pixels.
+    // tiles): the text cells redraw what lies under the screen's changes, the
+    // tiles compare their pixels with the ones they sent.
     screen.take_changes(changes_);
     if (!cleared_ && changes_.empty()) {
         return;
     }
-    if (pixels_ != nullptr) {
-        screen.draw_picture(indices_);
-    } else {
-        screen.draw_picture(indices_, changes_);
-    }
     const int width_px = screen.picture_width_px();
     if (pixels_ != nullptr) {
+        screen.draw_picture(indices_);
         pixels_->send_changes(indices_, width_px, cleared_,
                               [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
+        // The picture kept here is drawn anew only where the screen changed.
+        screen.draw_picture(indices_, changes_);
         const std::vector<char32_t>& cells = cells_->cells_of(indices_, width_px, changes_);
         const CellLayout& layout = cells_->layout();
         const std::span<const std::uint8_t> rows = cells_->redrawn_rows();
