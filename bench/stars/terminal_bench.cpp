@@ -4,19 +4,25 @@
 // answers its questions as a terminal of each kind would (text cells only,
 // sixel, kitty), then counts what arrives. Also the program's CPU meanwhile.
 //
-//   stars_terminal_bench [seconds of each measurement, default 10] [word]
+//   stars_terminal_bench [seconds of each measurement, default 10] [pairs] [word]
 //
-// With a word, only the ways of drawing whose names hold it ("kitty").
+// The text cells are also measured against their floor (braille_floor.cpp),
+// the two run in turns, `pairs` times (default 5). With a word, only the ways
+// of drawing whose names hold it ("kitty").
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cpu_time.hpp"
 #include "wait_for_exit.hpp"
@@ -64,7 +70,26 @@ long long drain(int master, Clock::time_point until, const std::string& answers,
     return bytes;
 }
 
-void measure(const Terminal& terminal, int seconds) {
+// The processor time of process `pid`, all its threads, to the nanosecond
+// (the kernel's clock of the process rather than its tick counts: a program
+// that uses 2 % of a core gets 20 ticks in 10 seconds).
+double cpu_seconds(pid_t pid) {
+    clockid_t clock = 0;
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+        return test_support::cpu_seconds(pid);
+    }
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+struct Measurement {
+    double bytes_per_second = 0;
+    double cpu_share = 0;  // of one core
+};
+
+// `program` on a pseudo-terminal of `terminal`'s size, measured for `seconds`
+// after a start of 2 s.
+Measurement measure_program(const char* program, const Terminal& terminal, int seconds) {
     winsize size{terminal.rows, terminal.columns, terminal.width_px, terminal.height_px};
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
@@ -72,31 +97,79 @@ void measure(const Terminal& terminal, int seconds) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
-        execl(STARS_PROGRAM, STARS_PROGRAM, static_cast<char*>(nullptr));
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string seen;
     drain(master, Clock::now() + 2s, terminal.answers, seen);
-    using test_support::cpu_seconds;
     const double cpu_before = cpu_seconds(pid);
     const auto start = Clock::now();
     const long long bytes = drain(master, start + std::chrono::seconds(seconds), {}, seen);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = cpu_seconds(pid) - cpu_before;
-    std::printf("%-34s %4d x %-3d cells %5d x %-4d px: %9.1f kB/s, CPU %4.1f %% of a core\n",
-                terminal.name, terminal.columns, terminal.rows, terminal.width_px,
-                terminal.height_px, static_cast<double>(bytes) / elapsed / 1000.0,
-                100.0 * cpu / elapsed);
     // Drained meanwhile: the program gives the terminal back before it ends.
     test_support::stop_child(pid, [&] { drain(master, Clock::now() + 10ms, {}, seen); });
     close(master);
+    return {static_cast<double>(bytes) / elapsed, cpu / elapsed};
+}
+
+void measure(const Terminal& terminal, int seconds) {
+    const Measurement m = measure_program(STARS_PROGRAM, terminal, seconds);
+    std::printf("%-34s %4d x %-3d cells %5d x %-4d px: %9.1f kB/s, CPU %4.1f %% of a core\n",
+                terminal.name, terminal.columns, terminal.rows, terminal.width_px,
+                terminal.height_px, m.bytes_per_second / 1000.0, 100.0 * m.cpu_share);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// `stars` and the floor in turn, `pairs` times: the CPU of each and their
+// ratio, then the medians with the lowest and highest.
+void compare_with_floor(const Terminal& terminal, int seconds, int pairs) {
+    std::vector<double> stars_cpu;
+    std::vector<double> floor_cpu;
+    std::vector<double> ratios;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const Measurement stars = measure_program(STARS_PROGRAM, terminal, seconds);
+        const Measurement floor = measure_program(FLOOR_PROGRAM, terminal, seconds);
+        stars_cpu.push_back(100.0 * stars.cpu_share);
+        floor_cpu.push_back(100.0 * floor.cpu_share);
+        ratios.push_back(stars.cpu_share / floor.cpu_share);
+        std::printf(
+            "%-34s %4d x %-3d cells: stars %5.2f %% (%7.1f kB/s), floor %5.2f %% "
+            "(%7.1f kB/s): %.2f x\n",
+            terminal.name, terminal.columns, terminal.rows, stars_cpu.back(),
+            stars.bytes_per_second / 1000.0, floor_cpu.back(), floor.bytes_per_second / 1000.0,
+            ratios.back());
+    }
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf(
+        "%-34s %4d x %-3d cells: median stars %.2f %%, floor %.2f %% of a core; "
+        "stars / floor %.2f x (%.2f to %.2f over %d pairs)\n",
+        terminal.name, terminal.columns, terminal.rows, median(stars_cpu), median(floor_cpu),
+        median(ratios), *low, *high, pairs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-    const std::string_view word = argc > 2 ? argv[2] : "";
+    // After the seconds, a number is the pairs of the floor's comparison and
+    // anything else the word.
+    int pairs = 5;
+    std::string_view word;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!argument.empty() &&
+            argument.find_first_not_of("0123456789") == std::string_view::npos) {
+            pairs = std::max(std::atoi(argv[i]), 1);
+        } else {
+            word = argument;
+        }
+    }
     const std::string text_only = "\x1B[?62;22c";
     const std::string sixel = "\x1B[?63;1;2;4;6;9;15;16;22;28c";
     const std::string kitty = "\x1B_Gi=31;OK\x1B\\\x1B[?62;22c";
@@ -112,6 +185,11 @@ int main(int argc, char** argv) {
     for (const Terminal& terminal : terminals) {
         if (std::string_view(terminal.name).find(word) != std::string_view::npos) {
             measure(terminal, seconds);
+        }
+    }
+    for (const Terminal& terminal : {terminals[0], terminals[1]}) {
+        if (std::string_view(terminal.name).find(word) != std::string_view::npos) {
+            compare_with_floor(terminal, seconds, pairs);
         }
     }
 }

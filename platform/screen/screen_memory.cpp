@@ -279,19 +279,57 @@ void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {
     }
     for (int row = 1; row <= text_rows; ++row) {
         for (int column = 1; column <= mode_.text_columns; ++column) {
-            const std::size_t cell = cell_index(row, column);
-            const Glyph& rows = glyph(characters_[cell]);
-            const std::uint8_t foreground = attributes_[cell] & 0x0FU;
-            const std::uint8_t background = (attributes_[cell] >> 4U) & 0x07U;
-            const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
-            const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
-            for (std::size_t y = 0; y < glyph_size_px; ++y) {
-                const unsigned bits = rows[y];
-                std::uint8_t* line = &indices[(top + y) * width_px_ + left];
-                for (std::size_t x = 0; x < glyph_size_px; ++x) {
-                    line[x] = (bits & (0x80U >> x)) != 0 ? foreground : background;
+            draw_text_cell(indices, row, column);
+        }
+    }
+}
+
+void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices,
+                                std::span<const PictureRect> changes) const {
+    if (indices.size() != static_cast<std::size_t>(width_px_) * height_px) {
+        draw_picture(indices);
+        return;
+    }
+    for (const PictureRect& change : changes) {
+        const int left = std::max(change.left, 0);
+        const int top = std::max(change.top, 0);
+        const int right = std::min(change.right, width_px_);
+        const int bottom = std::min(change.bottom, height_px);
+        if (left >= right || top >= bottom) {
+            continue;
+        }
+        if (!graphics_) {
+            for (int row = top / glyph_size_px; row <= (bottom - 1) / glyph_size_px; ++row) {
+                for (int column = left / glyph_size_px; column <= (right - 1) / glyph_size_px;
+                     ++column) {
+                    draw_text_cell(indices, row + 1, column + 1);
                 }
             }
+            continue;
+        }
+        // The two-colour mode shows its set pixels in white.
+        const unsigned scale = mode_.number == common::VideoMode::graphics_640x200 ? 15U : 1U;
+        for (int y = top; y < bottom; ++y) {
+            const std::size_t first = static_cast<std::size_t>(y) * width_px_;
+            for (std::size_t at = first + left; at < first + right; ++at) {
+                indices[at] = static_cast<std::uint8_t>(static_cast<unsigned>(pixels_[at]) * scale);
+            }
+        }
+    }
+}
+
+void ScreenMemory::draw_text_cell(std::vector<std::uint8_t>& indices, int row, int column) const {
+    const std::size_t cell = cell_index(row, column);
+    const Glyph& rows = glyph(characters_[cell]);
+    const std::uint8_t foreground = attributes_[cell] & 0x0FU;
+    const std::uint8_t background = (attributes_[cell] >> 4U) & 0x07U;
+    const auto left = static_cast<std::size_t>(column - 1) * glyph_size_px;
+    const auto top = static_cast<std::size_t>(row - 1) * glyph_size_px;
+    for (std::size_t y = 0; y < glyph_size_px; ++y) {
+        const unsigned bits = rows[y];
+        std::uint8_t* line = &indices[(top + y) * width_px_ + left];
+        for (std::size_t x = 0; x < glyph_size_px; ++x) {
+            line[x] = (bits & (0x80U >> x)) != 0 ? foreground : background;
         }
     }
 }

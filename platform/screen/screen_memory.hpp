@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +83,11 @@ class ScreenMemory {
     // What the monitor shows: width x 200 palette indices, row by row.
     [[nodiscard]] int picture_width_px() const { return width_px_; }
     void draw_picture(std::vector<std::uint8_t>& indices) const;
+    // Only the pixels of `changes` drawn into `indices`, which holds the
+    // picture as it was before them; the whole picture when it holds none of
+    // this size.
+    void draw_picture(std::vector<std::uint8_t>& indices,
+                      std::span<const PictureRect> changes) const;
     // What changed in the picture since the last take: the whole picture after
     // a mode set or a scroll, otherwise the changed spans of its rows (to the
     // nearest 1/40 of the width), rows with the same span merged. Writing what
@@ -105,6 +111,7 @@ class ScreenMemory {
                mark_shift;
     }
     void mark_cell_changed(int row, int column);
+    void draw_text_cell(std::vector<std::uint8_t>& indices, int row, int column) const;
     void write_character(unsigned char code);
     void paint_text_cell(int row, int column, unsigned char code);
     [[nodiscard]] bool cell_shows(int row, int column, unsigned char code) const;

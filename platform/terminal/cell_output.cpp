@@ -45,9 +45,12 @@ std::string painted_cells(int columns, int rows) {
 }
 
 std::string cell_changes(const std::vector<char32_t>& shown, const std::vector<char32_t>& wanted,
-                         const CellLayout& layout) {
+                         const CellLayout& layout, std::span<const std::uint8_t> rows) {
     std::string out;
     for (int row = 0; row < layout.rows; ++row) {
+        if (!rows.empty() && rows[static_cast<std::size_t>(row)] == 0) {
+            continue;
+        }
         const std::size_t first = static_cast<std::size_t>(row) * layout.columns;
         int cursor = -1;  // the column the cursor is in, when it is in this row
         for (int column = 0; column < layout.columns; ++column) {

@@ -4,6 +4,8 @@
 // are written again rather than jumped).
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,11 @@
 
 namespace platform {
 
-// `shown` and `wanted` hold the layout's cells row by row.
+// `shown` and `wanted` hold the layout's cells row by row. `rows`, when not
+// empty, flags the rows that may differ (one byte a row): the others are
+// not compared.
 std::string cell_changes(const std::vector<char32_t>& shown, const std::vector<char32_t>& wanted,
-                         const CellLayout& layout);
+                         const CellLayout& layout, std::span<const std::uint8_t> rows = {});
 
 // Every cell of a terminal of `columns` x `rows` written as a space in the
 // colours set, row by row: the black background the picture relies on, also

@@ -5,6 +5,10 @@
 // each of the 256 patterns of a cell's dots: matching every cell against the
 // symbols at every refresh would cost most of a core in a large terminal.
 //
+// A refresh redraws only the cells over the pixels that changed, and looks for
+// text again only in the rows of the screen's text that changed: a few stars
+// move between refreshes, and a large terminal has thousands of cells.
+//
 // The Linux console draws from a font of 256 or 512 glyphs, and none of the
 // fonts Debian ships for it (console-setup) has braille; the half blocks
 // U+2580 and U+2584 are missing from most of them too (Lat15, the default for
@@ -20,7 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen/screen_memory.hpp"
+#include "platform/terminal/dot_pooling.hpp"
 #include "platform/terminal/layout.hpp"
+#include "platform/terminal/screen_text.hpp"
 
 namespace platform {
 
@@ -39,8 +46,16 @@ class CellPicture {
     [[nodiscard]] const CellLayout& layout() const { return layout_; }
 
     // The characters of the layout's cells, row by row, for a picture of
-    // `width_px` x 200 palette indices: U+0020 for a dark cell.
-    std::vector<char32_t> cells_of(std::span<const std::uint8_t> indices, int width_px);
+    // `width_px` x 200 palette indices: U+0020 for a dark cell. `changes`
+    // holds the rectangles of the picture that differ from the last call's;
+    // the first call, and one for a picture of another width, draws all.
+    const std::vector<char32_t>& cells_of(std::span<const std::uint8_t> indices, int width_px,
+                                          std::span<const PictureRect> changes);
+    // The rows of cells that the last call drew anew, a flag each: the other
+    // rows are as they were before it.
+    [[nodiscard]] std::span<const std::uint8_t> redrawn_rows() const { return stale_rows_; }
+    // Everything drawn anew.
+    const std::vector<char32_t>& cells_of(std::span<const std::uint8_t> indices, int width_px);
 
   private:
     // The character of each pattern: bit 0 the dot at the top left, then
@@ -49,8 +64,49 @@ class CellPicture {
     static const Patterns& braille_of_patterns();
     static const Patterns& ascii_of_patterns();
 
+    // The cells of the text found, which the text's characters cover: the
+    // row, its first cell and the number of cells.
+    struct TextCells {
+        int row = 0;
+        int first = 0;
+        int count = 0;
+    };
+
+    void start(int width_px);
+    void take_pixels(std::span<const std::uint8_t> indices, const PictureRect& rect);
+    void find_changed_text();
+    void take_out_of_dots(const TextRun& run, std::uint8_t taken);
+    [[nodiscard]] PictureRect pixels_of_run(const TextRun& run) const;
+    [[nodiscard]] TextCells cells_of_run(const TextRun& run) const;
+    void mark_stale(const PictureRect& rect);
+    void mark_stale(int x, int y);
+    void mark_stale(const TextCells& text);
+    [[nodiscard]] bool shows_dot(PixelSpan xs, PixelSpan ys) const;
+    void redraw_stale_cells();
+
     CellLayout layout_;
     const Patterns* characters_ = nullptr;
+
+    int width_px_ = 0;                       // of the picture shown; 0 before the first
+    bool finds_text_ = false;                // the dots are too coarse for the glyphs
+    std::vector<DotSpan> dots_over_column_;  // for each pixel column, and row
+    std::vector<DotSpan> dots_over_row_;
+    std::vector<PixelSpan> pixels_of_dot_column_;  // for each column of dots, and row
+    std::vector<PixelSpan> pixels_of_dot_row_;
+    // The picture by the 8 x 8 cells of the screen's text: its lit pixels
+    // (GlyphBits), the character each shows (0 for none), whether a pixel of
+    // it changed since, and whether it lies in a run taken out of the dots,
+    // which show the lit pixels of the other cells. A 320 x 200 picture is
+    // 8 KB of bits, which stays in the processor's cache between refreshes.
+    std::vector<GlyphBits> glyph_bits_;
+    std::vector<char> glyph_characters_;
+    std::vector<std::uint8_t> glyph_changed_;
+    std::vector<std::uint8_t> in_text_;
+    std::vector<std::vector<TextRun>> runs_;  // of each row of the screen's text
+    std::vector<TextRun> new_runs_;
+    std::vector<std::uint8_t> stale_;  // of each cell: drawn anew in this refresh
+    std::vector<std::uint8_t> stale_rows_;
+    std::vector<char32_t> cells_;
 };
 
 }  // namespace platform

@@ -7,19 +7,24 @@
 
 namespace platform {
 
-LitGrid lit_pixels(std::span<const std::uint8_t> indices) {
-    static const std::array<std::uint8_t, 256> lit_index = [] {
-        std::array<std::uint8_t, 256> table{};
+const LitIndices& lit_indices() {
+    static const LitIndices table = [] {
+        LitIndices lit{};
         const Palette& palette = default_palette();
-        for (std::size_t i = 0; i < table.size(); ++i) {
+        for (std::size_t i = 0; i < lit.size(); ++i) {
             const PaletteEntry& e = palette[i];
-            table[i] = e.red != 0 || e.green != 0 || e.blue != 0 ? 1 : 0;
+            lit[i] = e.red != 0 || e.green != 0 || e.blue != 0 ? 1 : 0;
         }
-        return table;
+        return lit;
     }();
+    return table;
+}
+
+LitGrid lit_pixels(std::span<const std::uint8_t> indices) {
+    const LitIndices& lit_index = lit_indices();
     LitGrid lit(indices.size());
     std::transform(indices.begin(), indices.end(), lit.begin(),
-                   [](std::uint8_t index) { return lit_index[index]; });
+                   [&](std::uint8_t index) { return lit_index[index]; });
     return lit;
 }
 
@@ -27,6 +32,19 @@ PixelSpan pixels_of_dot(int dot, int dots, int pixels) {
     const auto begin = static_cast<int>(static_cast<long long>(dot) * pixels / dots);
     const auto end = static_cast<int>(static_cast<long long>(dot + 1) * pixels / dots);
     return {begin, std::max(end, begin + 1)};
+}
+
+std::vector<DotSpan> dots_of_pixels(int dots, int pixels) {
+    std::vector<DotSpan> over(static_cast<std::size_t>(pixels), DotSpan{dots, 0});
+    for (int dot = 0; dot < dots; ++dot) {
+        const PixelSpan span = pixels_of_dot(dot, dots, pixels);
+        for (int pixel = span.begin; pixel < span.end; ++pixel) {
+            DotSpan& d = over[static_cast<std::size_t>(pixel)];
+            d.begin = std::min(d.begin, dot);
+            d.end = std::max(d.end, dot + 1);
+        }
+    }
+    return over;
 }
 
 LitGrid pool_dots(const LitGrid& lit, int width_px, int height_px, int dots_wide, int dots_high) {

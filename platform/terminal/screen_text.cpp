@@ -15,9 +15,7 @@ constexpr int cell_px = glyph_size_px;
 constexpr int tolerated_pixels = 2;
 constexpr int pixels_for_tolerance = 6;
 
-// A cell's 64 pixels, row by row from the top, the leftmost pixel of a row in
-// its highest bit.
-using CellBits = std::uint64_t;
+using CellBits = GlyphBits;
 
 CellBits bits_of(const Glyph& rows) {
     CellBits bits = 0;
@@ -84,26 +82,38 @@ char character_of(CellBits bits) {
 
 }  // namespace
 
+char character_of_glyph_cell(GlyphBits bits) {
+    return character_of(bits);
+}
+
+void add_runs_of_row(int row, std::span<const char> characters, std::vector<TextRun>& runs) {
+    TextRun run;
+    for (std::size_t column = 0; column <= characters.size(); ++column) {
+        const char c = column < characters.size() ? characters[column] : 0;
+        if (c != 0) {
+            if (run.text.empty()) {
+                run.row = row;
+                run.column = static_cast<int>(column);
+            }
+            run.text.push_back(c);
+        } else if (!run.text.empty()) {
+            runs.push_back(std::move(run));
+            run = TextRun{};
+        }
+    }
+}
+
 std::vector<TextRun> find_text(const LitGrid& lit, int width_px, int height_px) {
     std::vector<TextRun> runs;
     const int columns = width_px / cell_px;
     const int rows = height_px / cell_px;
+    std::vector<char> characters(static_cast<std::size_t>(columns));
     for (int row = 0; row < rows; ++row) {
-        TextRun run;
-        for (int column = 0; column <= columns; ++column) {
-            const char c =
-                column < columns ? character_of(cell_bits(lit, width_px, row, column)) : 0;
-            if (c != 0) {
-                if (run.text.empty()) {
-                    run.row = row;
-                    run.column = column;
-                }
-                run.text.push_back(c);
-            } else if (!run.text.empty()) {
-                runs.push_back(std::move(run));
-                run = TextRun{};
-            }
+        for (int column = 0; column < columns; ++column) {
+            characters[static_cast<std::size_t>(column)] =
+                character_of(cell_bits(lit, width_px, row, column));
         }
+        add_runs_of_row(row, characters, runs);
     }
     return runs;
 }

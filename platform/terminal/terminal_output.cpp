@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -127,20 +128,30 @@ void TerminalOutput::present(ScreenMemory& screen) {
         lay_out();
     }
     // The terminal output keeps its own copy of what it showed (cells or
-    // tiles); the screen's changes only tell whether there is anything to do.
+    // tiles): the text cells redraw what lies under the screen's changes, the
+    // tiles compare their pixels with the ones they sent.
     screen.take_changes(changes_);
     if (!cleared_ && changes_.empty()) {
         return;
     }
-    screen.draw_picture(indices_);
     const int width_px = screen.picture_width_px();
     if (pixels_ != nullptr) {
+        screen.draw_picture(indices_);
         pixels_->send_changes(indices_, width_px, cleared_,
                               [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
-        std::vector<char32_t> cells = cells_->cells_of(indices_, width_px);
-        (void)session_->write(cell_changes(shown_cells_, cells, cells_->layout()));
-        shown_cells_ = std::move(cells);
+        // The picture kept here is drawn anew only where the screen changed.
+        screen.draw_picture(indices_, changes_);
+        const std::vector<char32_t>& cells = cells_->cells_of(indices_, width_px, changes_);
+        const CellLayout& layout = cells_->layout();
+        const std::span<const std::uint8_t> rows = cells_->redrawn_rows();
+        (void)session_->write(cell_changes(shown_cells_, cells, layout, rows));
+        for (int row = 0; row < layout.rows; ++row) {
+            if (rows[static_cast<std::size_t>(row)] != 0) {
+                const auto first = static_cast<std::ptrdiff_t>(row) * layout.columns;
+                std::copy_n(cells.begin() + first, layout.columns, shown_cells_.begin() + first);
+            }
+        }
     }
     cleared_ = false;
 }

@@ -321,6 +321,10 @@ TEST(ScreenChanges, TextChangesItsCellsAndTheSameTextAgainIsNoChange) {
         const std::vector<platform::PictureRect> changes = changes_of(screen);
         EXPECT_FALSE(changes.empty());
         EXPECT_TRUE(changes_cover(before, after, screen.picture_width_px(), changes, c.cells));
+        // Drawn only where it changed, the picture before is the picture after.
+        std::vector<std::uint8_t> redrawn = before;
+        screen.draw_picture(redrawn, changes);
+        EXPECT_EQ(redrawn, after);
     }
 
     ScreenMemory screen;
