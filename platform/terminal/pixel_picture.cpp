@@ -156,7 +156,7 @@ void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out
 }
 
 void PixelPicture::paint_registers(const Tile& first, const Tile& last,
-                                   std::span<const std::uint8_t> indices, bool changes_only) {
+                                   std::span<const std::uint8_t> indices) {
     const int width_px = last.first_x_px + last.width_px - first.first_x_px;
     const int height_px = last.first_y_px + last.height_px - first.first_y_px;
     const auto width = static_cast<std::size_t>(width_px);
@@ -173,12 +173,9 @@ void PixelPicture::paint_registers(const Tile& first, const Tile& last,
             std::copy_n(out - width, width, out);  // the screen's row shown again
         } else {
             const std::uint8_t* row = &indices[static_cast<std::size_t>(sy) * source_width];
-            const std::uint8_t* shown =
-                changes_only ? &previous_[static_cast<std::size_t>(sy) * source_width] : row;
             for (std::size_t x = 0; x < width; ++x) {
                 const int sx = source_x[x];
-                out[x] = sx < 0 || (changes_only && row[sx] == shown[sx]) ? sixel_unset
-                                                                          : registers_of_[row[sx]];
+                out[x] = sx < 0 ? sixel_unset : registers_of_[row[sx]];
             }
         }
         previous_sy = sy;
@@ -186,9 +183,8 @@ void PixelPicture::paint_registers(const Tile& first, const Tile& last,
 }
 
 void PixelPicture::append_sixel(const Tile& first, const Tile& last,
-                                std::span<const std::uint8_t> indices, bool changes_only,
-                                std::string& out) {
-    paint_registers(first, last, indices, changes_only);
+                                std::span<const std::uint8_t> indices, std::string& out) {
+    paint_registers(first, last, indices);
     out += sequence::cursor_to(layout_.top + first.row, layout_.left + first.column);
     append_sixel_image(registers_, last.first_x_px + last.width_px - first.first_x_px,
                        last.first_y_px + last.height_px - first.first_y_px, out);
@@ -219,7 +215,7 @@ void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, boo
         if (everything) {
             // Drawn whole, a band at a time: a refresh holds one band's bytes.
             bytes.clear();
-            append_sixel(tiles_[first], tiles_[last], indices, false, bytes);
+            append_sixel(tiles_[first], tiles_[last], indices, bytes);
             if (!send(bytes)) {
                 return;  // the terminal was given back: it is drawn anew when taken again
             }
@@ -233,7 +229,7 @@ void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, boo
     if (first_band < bands_.size()) {
         bytes.clear();
         append_sixel(tiles_[bands_[first_band].first_tile + first_column],
-                     tiles_[bands_[last_band].first_tile + last_column], indices, true, bytes);
+                     tiles_[bands_[last_band].first_tile + last_column], indices, bytes);
         (void)send(bytes);  // when it fails the terminal is drawn anew when taken again
     }
 }

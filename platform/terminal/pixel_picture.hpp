@@ -9,12 +9,13 @@
 // A terminal spends most of its time on a sixel image in making the image
 // (some 150 us in xterm, however small) and then on each pixel of its box,
 // set or not, twice as long on one that is set. So a refresh is one image,
-// over the changed tiles of all bands, and it sets only the pixels whose
-// colour changed: P2=1 leaves the others as the terminal shows them, which
-// is the picture before. In xterm as a VT340 that takes a third of the time
-// of the changed tiles drawn whole, band by band (docs/benchmarks.md). A
-// picture drawn whole (on a cleared terminal, or at a new width) goes band by
-// band, every pixel set, so that a refresh holds one band's bytes.
+// over the box of the changed tiles of all bands. Every pixel of the picture
+// in that box is set: a terminal may take a new image's cells from the images
+// under it (mlterm does), so that a pixel left unset would lose what it
+// showed. A picture drawn whole (on a cleared terminal, or at a new width)
+// goes band by band, so that a refresh holds one band's bytes. The terminal
+// output refreshes sixel 40 times a second rather than 60, which spares the
+// terminal a third of its decoding (docs/benchmarks.md).
 //
 // Kitty images go tile by tile, each compressed by zlib (kitty_encoder.hpp).
 // libchafa encodes neither: its sixel output matches every pixel against its
@@ -58,6 +59,7 @@ class PixelPicture {
     PixelPicture& operator=(const PixelPicture&) = delete;
 
     [[nodiscard]] const PixelLayout& layout() const { return layout_; }
+    [[nodiscard]] PixelProtocol protocol() const { return protocol_; }
 
     // The bytes that bring the terminal to the picture of `width_px` x 200
     // palette indices from the one the last call brought it to, handed to
@@ -99,13 +101,12 @@ class PixelPicture {
                                       std::span<const std::uint8_t> indices) const;
     void send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
                             const std::function<bool(std::string_view)>& send);
-    // The sixel image of the tiles from `first` to its lower right `last`;
-    // `changes_only`: the pixels that show what they showed before are unset.
+    // The sixel image of the tiles from `first` to its lower right `last`.
     void append_sixel(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
-                      bool changes_only, std::string& out);
+                      std::string& out);
     // Its registers, into registers_.
-    void paint_registers(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
-                         bool changes_only);
+    void paint_registers(const Tile& first, const Tile& last,
+                         std::span<const std::uint8_t> indices);
 
     void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything, bool cleared,
                             const std::function<bool(std::string_view)>& send);
@@ -131,7 +132,7 @@ class PixelPicture {
     int mapped_width_px_ = 0;
     std::vector<int> source_x_;
     std::vector<int> source_y_;
-    std::vector<std::uint8_t> previous_;  // the indices of the picture shown
+    std::vector<std::uint8_t> previous_;   // the indices of the picture shown
     std::unique_ptr<KittyEncoder> kitty_;  // kitty only
 };
 

@@ -20,8 +20,12 @@ namespace {
 using sequence::clear_screen;
 using sequence::delete_kitty_images;
 
-// No terminal tells its refresh rate: 60 a second.
+// No terminal tells its refresh rate: 60 a second. Sixel 40 a second: a
+// terminal decodes every image it gets, and at 60 xterm spends some 50 % more
+// of a core on the star field than at 40 (docs/benchmarks.md), while the
+// stars still move smoothly.
 constexpr std::chrono::nanoseconds terminal_refresh_period{16'666'667};
+constexpr std::chrono::nanoseconds sixel_refresh_period{25'000'000};
 
 using RealClock = std::chrono::steady_clock;
 
@@ -53,7 +57,11 @@ bool TerminalOutput::open(std::string& why_not) {
     return true;
 }
 
+// Chosen when the terminal is opened, by the way of drawing found then.
 std::chrono::nanoseconds TerminalOutput::refresh_period() const {
+    if (pixels_ != nullptr && pixels_->protocol() == PixelProtocol::sixel) {
+        return sixel_refresh_period;
+    }
     return terminal_refresh_period;
 }
 

@@ -59,7 +59,8 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         const std::string moved = picture.changes(screen, 320, false);
         EXPECT_EQ(count(moved, image), sixel ? 1 : 2);
         if (sixel) {
-            EXPECT_EQ(count(one_star, ";2;"), 1) << "colours defined beside the star's white";
+            EXPECT_EQ(count(one_star, ";2;"), 2)
+                << "colours defined beside black and the star's white";
             EXPECT_NE(one_star.find("#15;2;100;100;100"), std::string::npos) << one_star;
             EXPECT_EQ(count(moved, ";2;"), 2) << "black where it was, white where it is";
         }
@@ -102,6 +103,16 @@ struct SixelPainting {
         painted += pixel == nullptr ? 1 : 0;
         pixel = colour;
     }
+    // The box of width_px x height_px at (left, top) as the background.
+    void clear(int left, int top, int box_width_px, int box_height_px) {
+        for (int y = std::max(top, 0); y < std::min(top + box_height_px, height_px); ++y) {
+            for (int x = std::max(left, 0); x < std::min(left + box_width_px, width_px); ++x) {
+                const std::string*& pixel = colour_of[static_cast<std::size_t>(y) * width_px + x];
+                painted -= pixel == nullptr ? 0 : 1;
+                pixel = nullptr;
+            }
+        }
+    }
     // The pixels set outside the box from (left, top) to (right, bottom).
     [[nodiscard]] int set_outside(int left, int top, int right, int bottom) const {
         int outside = set_beyond_cells;
@@ -123,10 +134,14 @@ int number_at(std::string_view text, std::size_t& at) {
     return n;
 }
 
-// Paints the images of `bytes` over what `painting` shows, as a terminal does:
-// a pixel that an image leaves unset keeps its colour.
+// How a terminal shows a sixel image over earlier ones: xterm keeps what a
+// pixel left unset showed; others (mlterm) take the cells of the new image
+// from the images under it, so that its unset pixels show the background.
+enum class SixelOver { keeps, replaces };
+
+// Paints the images of `bytes` over what `painting` shows, as a terminal does.
 void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layout,
-                      SixelPainting& painting) {
+                      SixelPainting& painting, SixelOver over = SixelOver::keeps) {
     if (painting.colour_of.empty()) {
         painting.width_px = layout.columns * layout.cell_width_px;
         painting.height_px = layout.rows * layout.cell_height_px;
@@ -166,6 +181,9 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
                 }
                 width_px = numbers[2];
                 height_px = numbers[3];
+                if (over == SixelOver::replaces) {
+                    painting.clear(left_px, top_px, width_px, height_px);
+                }
                 painting.lowest_image_end_px =
                     std::max(painting.lowest_image_end_px, top_px + height_px);
             } else if (c == '#') {
@@ -263,53 +281,59 @@ TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
         {244, "75;75;75"}, {255, "100;100;100"},
     };
     std::map<std::uint8_t, std::string> colour_of(shown_as.begin(), shown_as.end());
-    for (const platform::TerminalSize& size : sixel_sizes) {
-        for (const int width_px : {320, 640}) {
-            SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px) +
-                         ", screen " + std::to_string(width_px) + " wide");
-            const auto layout = platform::lay_out_pixels(size);
-            ASSERT_TRUE(layout.has_value());
-            platform::PixelPicture picture(*layout, PixelProtocol::sixel);
-            std::vector<std::uint8_t> screen(static_cast<std::size_t>(width_px) * 200, 0);
-            std::uint32_t seed = 7;
-            const auto next = [&seed] {
-                seed = seed * 1664525U + 1013904223U;
-                return seed >> 8U;
-            };
-            for (std::uint8_t& pixel : screen) {  // the first picture: every colour of the table
-                pixel = shown_as[next() % shown_as.size()].first;
-            }
-            SixelPainting terminal;
-            for (int refresh = 0; refresh < 4; ++refresh) {
-                SCOPED_TRACE("refresh " + std::to_string(refresh));
-                paint_sixel_over(picture.changes(screen, width_px, refresh == 0), *layout,
-                                 terminal);
-                EXPECT_EQ(terminal.set_beyond_image, 0);
-                EXPECT_LE(terminal.lowest_image_end_px, layout->rows * layout->cell_height_px);
-                const int picture_width = layout->picture_width_px();
-                const int picture_height = layout->picture_height_px();
-                int wrong = 0;
-                for (int y = 0; y < picture_height; ++y) {
-                    for (int x = 0; x < picture_width; ++x) {
-                        const std::size_t at =
-                            static_cast<std::size_t>(y * 200 / picture_height) * width_px +
-                            x * width_px / picture_width;
-                        const std::string* shown =
-                            terminal.colour_of[static_cast<std::size_t>(layout->offset_y_px + y) *
+    for (const SixelOver over : {SixelOver::keeps, SixelOver::replaces}) {
+        for (const platform::TerminalSize& size : sixel_sizes) {
+            for (const int width_px : {320, 640}) {
+                SCOPED_TRACE(
+                    std::to_string(size.width_px) + " x " + std::to_string(size.height_px) +
+                    ", screen " + std::to_string(width_px) + " wide" +
+                    (over == SixelOver::replaces ? ", images replace those under them" : ""));
+                const auto layout = platform::lay_out_pixels(size);
+                ASSERT_TRUE(layout.has_value());
+                platform::PixelPicture picture(*layout, PixelProtocol::sixel);
+                std::vector<std::uint8_t> screen(static_cast<std::size_t>(width_px) * 200, 0);
+                std::uint32_t seed = 7;
+                const auto next = [&seed] {
+                    seed = seed * 1664525U + 1013904223U;
+                    return seed >> 8U;
+                };
+                for (std::uint8_t& pixel :
+                     screen) {  // the first picture: every colour of the table
+                    pixel = shown_as[next() % shown_as.size()].first;
+                }
+                SixelPainting terminal;
+                for (int refresh = 0; refresh < 4; ++refresh) {
+                    SCOPED_TRACE("refresh " + std::to_string(refresh));
+                    paint_sixel_over(picture.changes(screen, width_px, refresh == 0), *layout,
+                                     terminal, over);
+                    EXPECT_EQ(terminal.set_beyond_image, 0);
+                    EXPECT_LE(terminal.lowest_image_end_px, layout->rows * layout->cell_height_px);
+                    const int picture_width = layout->picture_width_px();
+                    const int picture_height = layout->picture_height_px();
+                    int wrong = 0;
+                    for (int y = 0; y < picture_height; ++y) {
+                        for (int x = 0; x < picture_width; ++x) {
+                            const std::size_t at =
+                                static_cast<std::size_t>(y * 200 / picture_height) * width_px +
+                                x * width_px / picture_width;
+                            const std::string* shown =
+                                terminal
+                                    .colour_of[static_cast<std::size_t>(layout->offset_y_px + y) *
                                                    terminal.width_px +
                                                layout->offset_x_px + x];
-                        wrong += shown == nullptr || *shown != colour_of.at(screen[at]) ? 1 : 0;
+                            wrong += shown == nullptr || *shown != colour_of.at(screen[at]) ? 1 : 0;
+                        }
                     }
-                }
-                EXPECT_EQ(wrong, 0) << "pixels of the picture not as the screen";
-                EXPECT_EQ(terminal.painted,
-                          static_cast<std::size_t>(picture_width) * picture_height)
-                    << "pixels painted around the picture";
-                EXPECT_EQ(terminal.set_beyond_cells, 0) << "pixels painted beyond its cells";
-                // Then stars: a few black and white pixels anywhere, a few
-                // changed back, and once nothing at all.
-                for (int star = 0; star < (refresh == 2 ? 0 : 40); ++star) {
-                    screen[next() % screen.size()] = star % 2 == 0 ? 15 : 0;
+                    EXPECT_EQ(wrong, 0) << "pixels of the picture not as the screen";
+                    EXPECT_EQ(terminal.painted,
+                              static_cast<std::size_t>(picture_width) * picture_height)
+                        << "pixels painted around the picture";
+                    EXPECT_EQ(terminal.set_beyond_cells, 0) << "pixels painted beyond its cells";
+                    // Then stars: a few black and white pixels anywhere, a few
+                    // changed back, and once nothing at all.
+                    for (int star = 0; star < (refresh == 2 ? 0 : 40); ++star) {
+                        screen[next() % screen.size()] = star % 2 == 0 ? 15 : 0;
+                    }
                 }
             }
         }
