@@ -12,13 +12,16 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 EM_ASYNC_JS(void, web_sleep, (double milliseconds), {
-    await new Promise(resolve = > setTimeout(resolve, milliseconds));
+    await new Promise(function(resolve) { setTimeout(resolve, milliseconds); });
     while (document.hidden) {
-        await new Promise(
-            resolve = > document.addEventListener("visibilitychange", resolve, {once : true}));
+        await new Promise(function(resolve) {
+            document.addEventListener("visibilitychange", resolve, {once: true});
+        });
     }
 });
+// clang-format on
 
 }  // namespace
 
