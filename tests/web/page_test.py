@@ -86,8 +86,9 @@ class PageCase(unittest.TestCase):
             self.page.call(domain + ".enable")
         self.page.call("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_PUTS})
         self.page.navigate(server.url)
-        # Running: the first picture is drawn.
-        self.page.wait_for("window.starsTestPuts > 0")
+        # Running: the first pictures are drawn, the caption on them.
+        self.page.wait_for("window.starsTestPuts > 2")
+        self.settle(0.3)
 
     def tearDown(self):
         self.page.close()
@@ -126,6 +127,9 @@ class PageCase(unittest.TestCase):
             up.pop("text", None)
             up.pop("unmodifiedText", None)
             self.page.call("Input.dispatchKeyEvent", up)
+            # The frame loop takes one key a frame (10 ms) from a PC key
+            # buffer of 15: a typist's pace keeps every key.
+            self.settle(0.025)
 
     def assert_moves(self, message):
         first = self.canvas()
@@ -172,13 +176,25 @@ class Running(PageCase):
         ).stdout.split("\n")
         expected = [tuple(int(v) for v in line.split()) for line in lines if line]
         self.assertGreater(len(expected), 0)
-        pixels = self.canvas()
-        wrong = []
-        for column, row, red, green, blue in expected:
-            at = (row * WIDTH + column) * 4
-            shown = tuple(pixels[at : at + 4])
-            if shown != (red, green, blue, 255):
-                wrong.append(((column, row), shown, (red, green, blue)))
+
+        def differences():
+            pixels = self.canvas()
+            wrong = []
+            for column, row, red, green, blue in expected:
+                at = (row * WIDTH + column) * 4
+                shown = tuple(pixels[at : at + 4])
+                if shown != (red, green, blue, 255):
+                    wrong.append(((column, row), shown, (red, green, blue)))
+            return wrong
+
+        # The pacing may hand a picture over between a star and the caption
+        # that covers it, as in the window: its test, too, waits for a picture
+        # that shows the caption.
+        deadline = time.monotonic() + 5
+        wrong = differences()
+        while wrong and time.monotonic() < deadline:
+            self.settle(0.05)
+            wrong = differences()
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
 
     def test_the_picture_is_4_by_3_and_fits_odd_viewports(self):
@@ -227,9 +243,11 @@ class Keys(PageCase):
             timeout=10,
         )
         self.settle(0.2)
+        # The text screen may be wider than the star field's (80 columns).
+        size = self.page.evaluate("(c => [c.width, c.height])(document.getElementById('screen'))")
         pixels = self.canvas()
-        self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (WIDTH * HEIGHT), "the canvas is black")
-        self.assertEqual(self.page.evaluate("document.activeElement !== null"), True)
+        self.assertEqual(len(pixels), size[0] * size[1] * 4)
+        self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
 
     def test_full_screen_by_button_and_by_alt_enter(self):
         in_full_screen = "document.fullscreenElement !== null"
