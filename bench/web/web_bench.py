@@ -5,7 +5,9 @@
      budget of 250 kB;
   2. the CPU time of headless chromium's renderer processes while 50 stars fly
      for SECONDS, as a share of one core, in RUNS fresh browsers (the GPU
-     process's share is shown beside it: it takes the picture to the screen);
+     process's share is shown beside it: it takes the picture to the screen),
+     and of the page's main thread as the browser counts it (Performance
+     metrics: every task, and the script among them);
   3. with --native, the window's own figure from stars_window_bench, beside.
 
     python3 bench/web/web_bench.py --site build/web/site [--seconds 20] [--runs 3]
@@ -82,6 +84,12 @@ def cpu_seconds(pids):
     return total / CLOCK_TICKS
 
 
+def main_thread_seconds(page):
+    """The page's main thread: all its tasks, and the script among them."""
+    metrics = {m["name"]: m["value"] for m in page.call("Performance.getMetrics")["metrics"]}
+    return metrics["TaskDuration"], metrics["ScriptDuration"]
+
+
 def one_run(server, seconds):
     browser = devtools.Browser()
     try:
@@ -94,10 +102,11 @@ def one_run(server, seconds):
         for pid in descendants(browser.process.pid):
             kinds.setdefault(process_type(pid), []).append(pid)
         renderers, gpu = kinds.get("renderer", []), kinds.get("gpu-process", [])
+        page.call("Performance.enable")
         start = time.monotonic()
-        before = (cpu_seconds(renderers), cpu_seconds(gpu))
+        before = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
         browser.pump(seconds, page.session)
-        after = (cpu_seconds(renderers), cpu_seconds(gpu))
+        after = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
         elapsed = time.monotonic() - start
         return tuple(100 * (a - b) / elapsed for a, b in zip(after, before))
     finally:
@@ -123,7 +132,7 @@ def main():
         results = [one_run(server, arguments.seconds) for _ in range(arguments.runs)]
     finally:
         server.close()
-    for kind, index in (("renderer", 0), ("gpu", 1)):
+    for kind, index in (("renderer", 0), ("gpu", 1), ("tasks", 2), ("script", 3)):
         shares = [r[index] for r in results]
         print(
             "cpu   %-8s 50 stars, %d x %.0f s: median %.2f %% of a core (%s)"
