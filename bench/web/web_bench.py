@@ -7,7 +7,8 @@
      for SECONDS, as a share of one core, in RUNS fresh browsers (the GPU
      process's share is shown beside it: it takes the picture to the screen),
      and of the page's main thread as the browser counts it (Performance
-     metrics: every task, and the script among them);
+     metrics: every task, and the script among them); then the same with the
+     picture still (after 25 "+"), where only the frame loop's pacing is left;
   3. with --native, the window's own figure from stars_window_bench, beside.
 
     python3 bench/web/web_bench.py --site build/web/site [--seconds 20] [--runs 3]
@@ -103,12 +104,26 @@ def one_run(server, seconds):
             kinds.setdefault(process_type(pid), []).append(pid)
         renderers, gpu = kinds.get("renderer", []), kinds.get("gpu-process", [])
         page.call("Performance.enable")
-        start = time.monotonic()
-        before = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
-        browser.pump(seconds, page.session)
-        after = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
-        elapsed = time.monotonic() - start
-        return tuple(100 * (a - b) / elapsed for a, b in zip(after, before))
+
+        def shares():
+            start = time.monotonic()
+            before = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
+            browser.pump(seconds, page.session)
+            after = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
+            elapsed = time.monotonic() - start
+            return tuple(100 * (a - b) / elapsed for a, b in zip(after, before))
+
+        flying = shares()
+        # 25 times "+": no star flies, the picture is still; the frame loop goes on.
+        for _ in range(25):
+            for kind in ("keyDown", "keyUp"):
+                key = {"type": kind, "key": "+", "code": "NumpadAdd", "windowsVirtualKeyCode": 107}
+                if kind == "keyDown":
+                    key["text"] = "+"
+                page.call("Input.dispatchKeyEvent", key)
+            browser.pump(0.025, page.session)
+        browser.pump(1.0, page.session)
+        return flying, shares()
     finally:
         browser.close()
 
@@ -132,13 +147,14 @@ def main():
         results = [one_run(server, arguments.seconds) for _ in range(arguments.runs)]
     finally:
         server.close()
-    for kind, index in (("renderer", 0), ("gpu", 1), ("tasks", 2), ("script", 3)):
-        shares = [r[index] for r in results]
-        print(
-            "cpu   %-8s 50 stars, %d x %.0f s: median %.2f %% of a core (%s)"
-            % (kind, len(shares), arguments.seconds, statistics.median(shares),
-               ", ".join("%.2f" % s for s in shares))
-        )
+    for picture, which in (("50 stars", 0), ("still", 1)):
+        for kind, index in (("renderer", 0), ("gpu", 1), ("tasks", 2), ("script", 3)):
+            shares = [r[which][index] for r in results]
+            print(
+                "cpu   %-8s %-8s %d x %.0f s: median %.2f %% of a core (%s)"
+                % (kind, picture, len(shares), arguments.seconds, statistics.median(shares),
+                   ", ".join("%.2f" % s for s in shares))
+            )
     if arguments.native:
         print("native window (%s):" % arguments.native, flush=True)
         subprocess.run([arguments.native], check=True)
