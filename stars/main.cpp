@@ -5,14 +5,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "common/fatal_report.hpp"
-#include "common/runtime.hpp"
 #include "platform/raw_terminal.hpp"
 #include "platform/runtime/linux_process.hpp"
 #include "platform/runtime/standard_handles.hpp"
@@ -28,36 +26,19 @@
 #include "platform/window/window_output.hpp"
 #include "stars/display_choice.hpp"
 #include "stars/program_arguments.hpp"
-#include "stars/random_source.hpp"
+#include "stars/program_run.hpp"
 #include "stars/star_field_icon.hpp"
-#include "stars/stars_program.hpp"
 
 namespace {
 
 constexpr int standard_output = 1;
 
-// The run-time's start-up, the star field, and the end of the run. An
-// exception is a failure of the run-time itself, reported as its fatal errors
-// are, after the display has let go: memory that cannot be had is "Out of
-// memory" (7), anything else an error the run-time has no message for
-// ("Unprintable error", 255), its text the reason on standard error.
+// The run on this host: its console is the terminal, its process Linux's.
 template <platform::Video Display>
 [[noreturn]] void run(Display& display, platform::Keyboard& keyboard) {
     platform::TerminalConsole console;
     platform::LinuxProcess process;
-    common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
-    runtime.start_up();
-    platform::SystemClock clock;
-    stars::SeededRandomSource random;
-    try {
-        stars::run_stars<Display>(runtime, {display, keyboard, clock, random});
-    } catch (const std::bad_alloc&) {
-        runtime.fatal(common::ErrorNumber::out_of_memory);
-    } catch (const std::exception& failure) {
-        runtime.fatal({common::ErrorNumber::unprintable_error, "", failure.what()});
-    } catch (...) {
-        runtime.fatal(common::ErrorNumber::unprintable_error);
-    }
+    stars::run_program(display, keyboard, console, process);
 }
 
 // An exception where none may pass (a destructor, a noexcept function, the

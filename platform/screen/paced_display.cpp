@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <thread>
+
+#include "platform/screen/host_sleep.hpp"
 
 namespace platform {
 
@@ -46,7 +47,7 @@ void PacedDisplay::catch_up() {
         if (clock_.machine_time() <= now) {
             return;
         }
-        std::this_thread::sleep_until(std::min(clock_.machine_time(), next_refresh_));
+        platform::sleep_until(std::min(clock_.machine_time(), next_refresh_));
     }
 }
 
@@ -92,7 +93,7 @@ void PacedDisplay::keep_pace() {
         if (!wake) {
             return;
         }
-        std::this_thread::sleep_until(std::min(*wake, next_refresh_));
+        platform::sleep_until(std::min(*wake, next_refresh_));
     }
 }
 

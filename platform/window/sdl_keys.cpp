@@ -3,15 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen/keyboard.hpp"
+#include "platform/screen/pc_keys.hpp"
 
 namespace platform {
 
 namespace {
-
-std::string extended(std::uint8_t code) {
-    return extended_key(static_cast<ScanCode>(code));
-}
 
 std::string character(char code) {
     return std::string(1, code);
@@ -60,156 +56,73 @@ std::optional<std::uint8_t> main_block_code(SDL_Scancode key) {
     return std::nullopt;
 }
 
-// Alt with a main-block key gives 0 and its scan code, except the digit row
-// (1 to =, 02h to 0Dh), which the BIOS moves up to 78h to 83h.
-std::optional<std::string> alt_key(SDL_Scancode key) {
-    if (key == SDL_SCANCODE_SPACE) {
-        return character(' ');
-    }
-    const std::optional<std::uint8_t> code = main_block_code(key);
-    if (!code) {
-        return std::nullopt;
-    }
-    const bool digit_row = *code >= 0x02 && *code <= 0x0D;
-    return extended(digit_row ? static_cast<std::uint8_t>(*code + 0x76) : *code);
-}
-
-// Ctrl with a character of the layout: the letters and the five punctuation
-// keys of the control codes 27 to 31, and Ctrl+2 as 0, 03h. The PC gives
-// nothing for the others.
-std::optional<std::string> ctrl_key(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) {
-        return character(static_cast<char>(key - SDLK_a + 1));
-    }
-    switch (key) {
-        case SDLK_LEFTBRACKET:
-            return character('\x1B');
-        case SDLK_BACKSLASH:
-            return character('\x1C');
-        case SDLK_RIGHTBRACKET:
-            return character('\x1D');
-        case SDLK_6:
-            return character('\x1E');
-        case SDLK_MINUS:
-            return character('\x1F');
-        case SDLK_2:
-            return extended(0x03);
-        case SDLK_SPACE:
-            return character(' ');
-        default:
-            return std::nullopt;
-    }
-}
-
-struct CursorKey {
+struct NamedKey {
     SDL_Keycode key;
-    SDL_Keycode keypad;  // the same key on the numeric keypad with Num Lock off
-    std::uint8_t plain, ctrl, alt;
+    PcKey pc_key;
+    bool keypad;
 };
 
-// Cursor and editing keys. Alt with the keypad's keys gives nothing: on a PC
-// it typed a character by its number, which this keyboard does not do.
-constexpr std::array<CursorKey, 10> cursor_keys{{
-    {SDLK_HOME, SDLK_KP_7, 0x47, 0x77, 0x97},
-    {SDLK_UP, SDLK_KP_8, 0x48, 0x8D, 0x98},
-    {SDLK_PAGEUP, SDLK_KP_9, 0x49, 0x84, 0x99},
-    {SDLK_LEFT, SDLK_KP_4, 0x4B, 0x73, 0x9B},
-    {SDLK_RIGHT, SDLK_KP_6, 0x4D, 0x74, 0x9D},
-    {SDLK_END, SDLK_KP_1, 0x4F, 0x75, 0x9F},
-    {SDLK_DOWN, SDLK_KP_2, 0x50, 0x91, 0xA0},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 0x51, 0x76, 0xA1},
-    {SDLK_INSERT, SDLK_KP_0, 0x52, 0x92, 0xA2},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, 0x93, 0xA3},
+// The keys that the PC's rules tell apart by their names (pc_keys.hpp).
+constexpr std::array<NamedKey, 29> named_keys{{
+    {SDLK_RETURN, PcKey::enter, false},
+    {SDLK_KP_ENTER, PcKey::enter, true},
+    {SDLK_BACKSPACE, PcKey::backspace, false},
+    {SDLK_ESCAPE, PcKey::escape, false},
+    {SDLK_TAB, PcKey::tab, false},
+    {SDLK_HOME, PcKey::home, false},
+    {SDLK_UP, PcKey::up, false},
+    {SDLK_PAGEUP, PcKey::page_up, false},
+    {SDLK_LEFT, PcKey::left, false},
+    {SDLK_RIGHT, PcKey::right, false},
+    {SDLK_END, PcKey::end, false},
+    {SDLK_DOWN, PcKey::down, false},
+    {SDLK_PAGEDOWN, PcKey::page_down, false},
+    {SDLK_INSERT, PcKey::insert, false},
+    {SDLK_DELETE, PcKey::delete_key, false},
+    {SDLK_KP_7, PcKey::home, true},
+    {SDLK_KP_8, PcKey::up, true},
+    {SDLK_KP_9, PcKey::page_up, true},
+    {SDLK_KP_4, PcKey::left, true},
+    {SDLK_KP_6, PcKey::right, true},
+    {SDLK_KP_1, PcKey::end, true},
+    {SDLK_KP_2, PcKey::down, true},
+    {SDLK_KP_3, PcKey::page_down, true},
+    {SDLK_KP_0, PcKey::insert, true},
+    {SDLK_KP_PERIOD, PcKey::delete_key, true},
+    {SDLK_KP_MULTIPLY, PcKey::keypad_multiply, true},
+    {SDLK_KP_MINUS, PcKey::keypad_minus, true},
+    {SDLK_KP_PLUS, PcKey::keypad_plus, true},
+    {SDLK_KP_DIVIDE, PcKey::keypad_divide, true},
 }};
 
-struct KeypadOperator {
-    SDL_Keycode key;
-    std::uint8_t ctrl, alt;
-};
-
-// Plain, the keypad's operators type their characters (as text input).
-constexpr std::array<KeypadOperator, 4> keypad_operators{{
-    {SDLK_KP_MULTIPLY, 0x96, 0x37},
-    {SDLK_KP_MINUS, 0x8E, 0x4A},
-    {SDLK_KP_PLUS, 0x90, 0x4E},
-    {SDLK_KP_DIVIDE, 0x95, 0xA4},
-}};
-
-// Shift turns the keypad's digits into cursor keys and back, as Num Lock does.
-bool keypad_types_digits(std::uint16_t modifiers) {
-    return ((modifiers & KMOD_NUM) != 0) != ((modifiers & KMOD_SHIFT) != 0);
-}
-
-// The function key `steps` after `first` in the same table.
-std::string function_key(ScanCode first, int steps) {
-    return extended(static_cast<std::uint8_t>(static_cast<int>(first) + steps));
-}
-
-// F1 to F10 and F11 to F12, each plain, with Shift, with Ctrl and with Alt.
-std::optional<std::string> function_key_text(SDL_Keycode key, std::size_t table) {
-    if (key >= SDLK_F1 && key <= SDLK_F10) {
-        constexpr std::array<ScanCode, 4> f1{ScanCode::f1, ScanCode::shift_f1, ScanCode::ctrl_f1,
-                                             ScanCode::alt_f1};
-        return function_key(f1[table], static_cast<int>(key - SDLK_F1));
+// The press as the PC's rules see it.
+PcKeyPress pc_press(const SDL_Keysym& key) {
+    PcKeyPress press;
+    press.key = PcKey::character;
+    for (const NamedKey& entry : named_keys) {
+        if (entry.key == key.sym) {
+            press.key = entry.pc_key;
+            press.keypad = entry.keypad;
+        }
     }
-    if (key == SDLK_F11 || key == SDLK_F12) {
-        constexpr std::array<ScanCode, 4> f11{ScanCode::f11, ScanCode::shift_f11,
-                                              ScanCode::ctrl_f11, ScanCode::alt_f11};
-        return function_key(f11[table], static_cast<int>(key - SDLK_F11));
+    if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
+        press.key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + (key.sym - SDLK_F1));
+    } else if (key.sym == SDLK_F11 || key.sym == SDLK_F12) {
+        press.key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + 10 + (key.sym - SDLK_F11));
     }
-    return std::nullopt;
+    press.place = main_block_code(key.scancode).value_or(0);
+    press.character = key.sym > 0 && key.sym < 0x80 ? static_cast<char>(key.sym) : '\0';
+    press.alt = (key.mod & KMOD_ALT) != 0;
+    press.ctrl = (key.mod & KMOD_CTRL) != 0;
+    press.shift = (key.mod & KMOD_SHIFT) != 0;
+    press.num_lock = (key.mod & KMOD_NUM) != 0;
+    return press;
 }
 
 }  // namespace
 
 std::optional<std::string> key_text_of_press(const SDL_Keysym& key) {
-    // As in the PC's BIOS, Alt comes before Ctrl, and Ctrl before Shift.
-    const bool alt = (key.mod & KMOD_ALT) != 0;
-    const bool ctrl = !alt && (key.mod & KMOD_CTRL) != 0;
-    const bool shift = (key.mod & KMOD_SHIFT) != 0;
-    switch (key.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            // Alt+Enter is the window's full-screen key.
-            return alt ? std::nullopt : std::optional(character(ctrl ? '\n' : '\r'));
-        case SDLK_BACKSPACE:
-            return alt ? extended(0x0E) : character(ctrl ? '\x7F' : '\b');
-        case SDLK_ESCAPE:
-            return alt ? extended(0x01) : character('\x1B');
-        case SDLK_TAB:
-            if (alt || ctrl) {
-                return extended(alt ? 0xA5 : 0x94);
-            }
-            return shift ? extended_key(ScanCode::shift_tab) : character('\t');
-        default:
-            break;
-    }
-    const std::size_t table = alt ? 3 : ctrl ? 2 : shift ? 1 : 0;
-    if (auto text = function_key_text(key.sym, table)) {
-        return text;
-    }
-    for (const CursorKey& entry : cursor_keys) {
-        const bool keypad = key.sym == entry.keypad;
-        if (keypad && (alt || keypad_types_digits(key.mod))) {
-            return std::nullopt;
-        }
-        if (keypad || key.sym == entry.key) {
-            return extended(alt ? entry.alt : ctrl ? entry.ctrl : entry.plain);
-        }
-    }
-    for (const KeypadOperator& entry : keypad_operators) {
-        if (key.sym == entry.key) {
-            return alt || ctrl ? std::optional(extended(alt ? entry.alt : entry.ctrl))
-                               : std::nullopt;
-        }
-    }
-    if (alt) {
-        return alt_key(key.scancode);
-    }
-    if (ctrl) {
-        return ctrl_key(key.sym);
-    }
-    return std::nullopt;
+    return pc_key_text(pc_press(key));
 }
 
 void KeyTranslation::press(const SDL_Keysym& key, KeyBuffer& keys) {

@@ -1,0 +1,164 @@
+"""The star field's web page as a user's machine pays for it:
+
+  1. the bytes a static server sends for the page, the .js and the .wasm,
+     gzip-compressed (level 6, as servers compress by default), against the
+     budget of 250 kB;
+  2. the CPU time of headless chromium's renderer processes while 50 stars fly
+     for SECONDS, as a share of one core, in RUNS fresh browsers (the GPU
+     process's share is shown beside it: it takes the picture to the screen),
+     and of the page's main thread as the browser counts it (Performance
+     metrics: every task, and the script among them); then the same with the
+     picture still (after 25 "+"), where only the frame loop's pacing is left;
+  3. with --native, the window's own figure from stars_window_bench, beside.
+
+    python3 bench/web/web_bench.py --site build/web/site [--seconds 20] [--runs 3]
+        [--native build/release/bin/stars_window_bench]
+
+Debian's python3 (/usr/bin/python3) has python3-websocket, which the DevTools
+client needs.
+"""
+
+import argparse
+import gzip
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+
+import devtools  # noqa: E402
+
+SITE_FILES = ("index.html", "stars.js", "stars.wasm")
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def transfer_sizes(site):
+    sizes = {}
+    for name in SITE_FILES:
+        with open(os.path.join(site, name), "rb") as f:
+            sizes[name] = len(gzip.compress(f.read(), compresslevel=6))
+    return sizes
+
+
+def descendants(pid):
+    """The processes below `pid`, from /proc's parent links."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                children.setdefault(int(fields[1]), []).append(int(entry))
+            except OSError:
+                pass
+    found, waiting = [], [pid]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child)
+    return found
+
+
+def process_type(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            arguments = f.read().replace(b"\0", b" ").split()
+    except OSError:
+        return None
+    for argument in arguments:
+        if argument.startswith(b"--type="):
+            return argument[len(b"--type=") :].decode()
+    return "browser"
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return total / CLOCK_TICKS
+
+
+def main_thread_seconds(page):
+    """The page's main thread: all its tasks, and the script among them."""
+    metrics = {m["name"]: m["value"] for m in page.call("Performance.getMetrics")["metrics"]}
+    return metrics["TaskDuration"], metrics["ScriptDuration"]
+
+
+def one_run(server, seconds):
+    browser = devtools.Browser()
+    try:
+        page = browser.open_page()
+        page.call("Page.enable")
+        page.navigate(server.url)
+        page.wait_for("document.getElementById('screen') !== null")
+        browser.pump(2.0, page.session)  # past the start-up
+        kinds = {}
+        for pid in descendants(browser.process.pid):
+            kinds.setdefault(process_type(pid), []).append(pid)
+        renderers, gpu = kinds.get("renderer", []), kinds.get("gpu-process", [])
+        page.call("Performance.enable")
+
+        def shares():
+            start = time.monotonic()
+            before = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
+            browser.pump(seconds, page.session)
+            after = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
+            elapsed = time.monotonic() - start
+            return tuple(100 * (a - b) / elapsed for a, b in zip(after, before))
+
+        flying = shares()
+        # 25 times "+": no star flies, the picture is still; the frame loop goes on.
+        for _ in range(25):
+            for kind in ("keyDown", "keyUp"):
+                key = {"type": kind, "key": "+", "code": "NumpadAdd", "windowsVirtualKeyCode": 107}
+                if kind == "keyDown":
+                    key["text"] = "+"
+                page.call("Input.dispatchKeyEvent", key)
+            browser.pump(0.025, page.session)
+        browser.pump(1.0, page.session)
+        return flying, shares()
+    finally:
+        browser.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--seconds", type=float, default=20)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--native", help="stars_window_bench of a native build")
+    arguments = parser.parse_args()
+
+    sizes = transfer_sizes(arguments.site)
+    for name, size in sizes.items():
+        print("gzip  %-11s %8d bytes" % (name, size))
+    total = sum(sizes.values())
+    print("gzip  %-11s %8d bytes (%.1f kB of 250 kB)" % ("total", total, total / 1000))
+
+    server = devtools.SiteServer(arguments.site)
+    try:
+        results = [one_run(server, arguments.seconds) for _ in range(arguments.runs)]
+    finally:
+        server.close()
+    for picture, which in (("50 stars", 0), ("still", 1)):
+        for kind, index in (("renderer", 0), ("gpu", 1), ("tasks", 2), ("script", 3)):
+            shares = [r[which][index] for r in results]
+            print(
+                "cpu   %-8s %-8s %d x %.0f s: median %.2f %% of a core (%s)"
+                % (kind, picture, len(shares), arguments.seconds, statistics.median(shares),
+                   ", ".join("%.2f" % s for s in shares))
+            )
+    if arguments.native:
+        print("native window (%s):" % arguments.native, flush=True)
+        subprocess.run([arguments.native], check=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,140 @@
+#include "platform/web/web_output.hpp"
+
+#include <emscripten.h>
+
+#include <cstddef>
+#include <span>
+
+#include "platform/screen/palette.hpp"
+#include "platform/web/web_keys.hpp"
+
+namespace platform {
+
+namespace {
+
+// The canvas takes the picture's width (320, or 640 in the two-colour and the
+// 80-column text modes); the page's style keeps it at 4:3 whatever it is.
+EM_JS(void, web_put_picture,
+      (const std::uint8_t* rgba, int width, int height, int left, int top, int right, int bottom), {
+          const canvas = document.getElementById("screen");
+          if (canvas.width != width) {
+              canvas.width = width;
+          }
+          const context = canvas.getContext("2d", {alpha : false});
+          const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+          context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top, right - left,
+                               bottom - top);
+      });
+
+// One key from the page's queue: its place on the keyboard (KeyboardEvent's
+// code), its character or name (key) and the modifiers held. False when the
+// queue is empty.
+EM_JS(int, web_next_key, (char* code, int code_size, char* key, int key_size, int* modifiers), {
+    const press = Module.starsKeys && Module.starsKeys.shift();
+    if (!press) {
+        return 0;
+    }
+    stringToUTF8(press.code, code, code_size);
+    stringToUTF8(press.key, key, key_size);
+    HEAP32[modifiers >> 2] = press.modifiers;
+    return 1;
+});
+
+// The picture's pixels in the palette's colours, the page's RGBA.
+void to_rgba(std::span<const std::uint8_t> indices, std::span<std::uint8_t> rgba,
+             const PictureRect& rect, int width) {
+    const Palette& palette = default_palette();
+    for (int row = rect.top; row < rect.bottom; ++row) {
+        for (int column = rect.left; column < rect.right; ++column) {
+            const std::size_t at = static_cast<std::size_t>(row) * width + column;
+            const PaletteEntry& entry = palette[indices[at]];
+            const std::uint32_t argb = argb_of(entry);
+            rgba[at * 4] = static_cast<std::uint8_t>(argb >> 16U);
+            rgba[at * 4 + 1] = static_cast<std::uint8_t>(argb >> 8U);
+            rgba[at * 4 + 2] = static_cast<std::uint8_t>(argb);
+            rgba[at * 4 + 3] = 0xFF;
+        }
+    }
+}
+
+int area(const PictureRect& rect) {
+    return (rect.right - rect.left) * (rect.bottom - rect.top);
+}
+
+}  // namespace
+
+bool WebOutput::open(std::string& /*why_not*/) {
+    return true;
+}
+
+std::chrono::nanoseconds WebOutput::refresh_period() const {
+    return std::chrono::nanoseconds{16'666'667};
+}
+
+void WebOutput::present(ScreenMemory& screen) {
+    screen_ = &screen;
+    screen.take_changes(changes_);
+    if (changes_.empty()) {
+        return;
+    }
+    const int width = screen.picture_width_px();
+    if (width != width_px_) {
+        draw_all(screen);
+        return;
+    }
+    screen.draw_picture(indices_, changes_);
+    // Each putImageData has its cost besides its pixels: many small rectangles
+    // go as one whole picture once they cover a good part of it.
+    constexpr int rect_cost_px = 2'000;
+    int cost_px = 0;
+    for (const PictureRect& change : changes_) {
+        cost_px += area(change) + rect_cost_px;
+    }
+    const PictureRect whole{0, 0, width, ScreenMemory::height_px};
+    if (cost_px >= area(whole)) {
+        to_rgba(indices_, rgba_, whole, width);
+        web_put_picture(rgba_.data(), width, ScreenMemory::height_px, 0, 0, width,
+                        ScreenMemory::height_px);
+        return;
+    }
+    for (const PictureRect& change : changes_) {
+        to_rgba(indices_, rgba_, change, width);
+        web_put_picture(rgba_.data(), width, ScreenMemory::height_px, change.left, change.top,
+                        change.right, change.bottom);
+    }
+}
+
+void WebOutput::draw_all(const ScreenMemory& screen) {
+    width_px_ = screen.picture_width_px();
+    screen.draw_picture(indices_);
+    rgba_.assign(indices_.size() * 4, 0);
+    const PictureRect whole{0, 0, width_px_, ScreenMemory::height_px};
+    to_rgba(indices_, rgba_, whole, width_px_);
+    web_put_picture(rgba_.data(), width_px_, ScreenMemory::height_px, 0, 0, width_px_,
+                    ScreenMemory::height_px);
+}
+
+void WebOutput::show_last_picture() {
+    if (screen_ != nullptr) {
+        present(*screen_);
+    }
+}
+
+bool WebOutput::take_input(KeyBuffer& keys, const ScreenMemory& /*screen*/) {
+    take_keys(keys);
+    return true;
+}
+
+void WebOutput::take_keys(KeyBuffer& keys) {
+    constexpr int name_size = 32;
+    char code[name_size];
+    char key[name_size];
+    int modifiers = 0;
+    while (web_next_key(code, name_size, key, name_size, &modifiers) != 0) {
+        if (std::optional<std::string> text = web_key_text(code, key, modifiers)) {
+            keys.push(std::move(*text));
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// The paced display's sleep in the browser: the page gets control back until
+// the wake time (ASYNCIFY unwinds the frame loop and resumes it). While the
+// page is hidden the sleep lasts until it is shown again, so that a hidden tab
+// draws nothing and does nothing; the machine clock then moves the machine up
+// to real time rather than racing to catch up, and the run goes on where it
+// was.
+#include <emscripten.h>
+
+#include "platform/screen/host_sleep.hpp"
+
+namespace platform {
+
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(void, web_sleep, (double milliseconds), {
+    await new Promise(function(resolve) { setTimeout(resolve, milliseconds); });
+    while (document.hidden) {
+        await new Promise(function(resolve) {
+            document.addEventListener("visibilitychange", resolve, {once: true});
+        });
+    }
+});
+// clang-format on
+
+}  // namespace
+
+void sleep_until(std::chrono::steady_clock::time_point wake) {
+    const auto left = wake - std::chrono::steady_clock::now();
+    const double milliseconds = std::chrono::duration<double, std::milli>(left).count();
+    web_sleep(milliseconds > 0 ? milliseconds : 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,239 @@
+"""A small client of the browser's DevTools protocol, and the headless
+chromium it drives.
+
+One WebSocket to the browser carries every message; pages are attached in
+flat mode, so a message names its page by session. Events that arrive while a
+command waits for its answer are kept, per session, for wait_event().
+"""
+
+import http.server
+import json
+import os
+import pathlib
+import shutil
+import signal
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+
+import websocket
+
+
+class ProtocolError(RuntimeError):
+    pass
+
+
+class SiteServer:
+    """The site folder on a free port of 127.0.0.1, served from a thread as
+    python's http.server serves it: the plain static server that users run."""
+
+    def __init__(self, folder):
+        folder = str(folder)
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=folder, **kwargs)
+
+            def log_message(self, *args):
+                pass
+
+        Handler.extensions_map = dict(Handler.extensions_map, **{".wasm": "application/wasm"})
+        self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.url = "http://127.0.0.1:%d/" % self._server.server_address[1]
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+
+    def close(self):
+        self._server.shutdown()
+        self._server.server_close()
+
+
+def chromium_program():
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise FileNotFoundError("no chromium on PATH (bash scripts/setup-debian web)")
+
+
+class Browser:
+    """Headless chromium in a process group of its own, with a profile in a
+    fresh folder; close() ends that group alone."""
+
+    def __init__(self, timeout=30.0):
+        self.profile = tempfile.mkdtemp(prefix="stars-web-profile-")
+        arguments = [
+            chromium_program(),
+            "--headless=new",
+            "--remote-debugging-port=0",
+            "--user-data-dir=" + self.profile,
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-extensions",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--mute-audio",
+            "about:blank",
+        ]
+        if os.geteuid() == 0:
+            # Chromium's sandbox refuses to start as root (a CI container).
+            arguments.insert(1, "--no-sandbox")
+        self._log = open(os.path.join(self.profile, "chromium.log"), "wb")
+        self.process = subprocess.Popen(
+            arguments, stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True
+        )
+        port_file = pathlib.Path(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + timeout
+        while True:
+            if port_file.exists():
+                lines = port_file.read_text().split("\n")
+                if len(lines) >= 2 and lines[1]:
+                    break
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise ProtocolError("chromium gave no DevTools port")
+            time.sleep(0.05)
+        self._socket = websocket.create_connection(
+            "ws://127.0.0.1:%s%s" % (lines[0].strip(), lines[1].strip()),
+            timeout=timeout,
+            suppress_origin=True,
+        )
+        self._next_id = 0
+        self._answers = {}
+        self._events = {}
+
+    # -- messages ----------------------------------------------------------
+
+    def _receive(self, timeout):
+        self._socket.settimeout(max(timeout, 0.01))
+        message = json.loads(self._socket.recv())
+        if "id" in message:
+            self._answers[message["id"]] = message
+        else:
+            self._events.setdefault(message.get("sessionId"), []).append(message)
+
+    def call(self, method, params=None, session=None, timeout=30.0):
+        self._next_id += 1
+        number = self._next_id
+        message = {"id": number, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        self._socket.send(json.dumps(message))
+        deadline = time.monotonic() + timeout
+        while number not in self._answers:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise ProtocolError("no answer to " + method)
+            self._receive(remaining)
+        answer = self._answers.pop(number)
+        if "error" in answer:
+            raise ProtocolError("%s: %s" % (method, answer["error"]))
+        return answer.get("result", {})
+
+    def events(self, session=None):
+        """The events kept so far for the session (taken, not copied)."""
+        kept = self._events.get(session, [])
+        self._events[session] = []
+        return kept
+
+    def pump(self, seconds, session=None):
+        """Reads whatever arrives for `seconds`, keeping the events."""
+        deadline = time.monotonic() + seconds
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                return
+            try:
+                self._receive(remaining)
+            except websocket.WebSocketTimeoutException:
+                return
+
+    def wait_event(self, method, session=None, timeout=30.0, matches=lambda params: True):
+        deadline = time.monotonic() + timeout
+        while True:
+            kept = self._events.get(session, [])
+            for i, event in enumerate(kept):
+                if event["method"] == method and matches(event.get("params", {})):
+                    del kept[i]
+                    return event.get("params", {})
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise ProtocolError("no event " + method)
+            try:
+                self._receive(remaining)
+            except websocket.WebSocketTimeoutException:
+                pass
+
+    # -- pages -------------------------------------------------------------
+
+    def open_page(self, url="about:blank", **target_options):
+        target = self.call("Target.createTarget", dict({"url": url}, **target_options))["targetId"]
+        session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})[
+            "sessionId"
+        ]
+        return Page(self, target, session)
+
+    def close(self):
+        try:
+            self._socket.close()
+        except Exception:  # noqa: BLE001 - the socket may never have opened
+            pass
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        self._log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """One tab, attached to the browser's socket by its session."""
+
+    def __init__(self, browser, target, session):
+        self.browser = browser
+        self.target = target
+        self.session = session
+
+    def call(self, method, params=None, timeout=30.0):
+        return self.browser.call(method, params, self.session, timeout)
+
+    def wait_event(self, method, timeout=30.0, matches=lambda params: True):
+        return self.browser.wait_event(method, self.session, timeout, matches)
+
+    def events(self):
+        return self.browser.events(self.session)
+
+    def evaluate(self, expression, timeout=30.0):
+        """The value of a JavaScript expression (promises awaited)."""
+        result = self.call(
+            "Runtime.evaluate",
+            {"expression": expression, "returnByValue": True, "awaitPromise": True},
+            timeout,
+        )
+        if "exceptionDetails" in result:
+            raise ProtocolError("%s threw: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=30.0, step=0.05):
+        """Waits until the expression is truthy; returns its value."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise ProtocolError("still false: " + expression)
+            self.browser.pump(step, self.session)
+
+    def navigate(self, url):
+        self.call("Page.navigate", {"url": url})
+        self.wait_event("Page.loadEventFired")
+
+    def close(self):
+        self.browser.call("Target.closeTarget", {"targetId": self.target})

@@ -1,0 +1,341 @@
+"""The star field's web page in a real browser: headless chromium, driven over
+its DevTools protocol, loads the built site from a local static server and
+looks at the page only from outside: the canvas's pixels, the status line,
+the buttons, and the putImageData calls that a wrapper counts.
+
+    python3 tests/web/page_test.py --site build/web/site \
+        --caption-picture build/ci/bin/star_field_caption_picture [unittest options]
+"""
+
+import argparse
+import base64
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import devtools  # noqa: E402
+import png_pixels  # noqa: E402
+
+WIDTH, HEIGHT = 320, 200
+SITE = None
+CAPTION_PICTURE = None
+server = None
+browser = None
+
+# Counts the page's putImageData calls, installed before the page's own scripts.
+COUNT_PUTS = """
+(() => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window.starsTestPuts = 0;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    window.starsTestPuts += 1;
+    return put.apply(this, args);
+  };
+})();
+"""
+
+# The canvas's RGBA bytes, base64 (a JSON array of 256 000 numbers is slow).
+READ_CANVAS = """
+(() => {
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 8192) {
+    text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+  }
+  return btoa(text);
+})()
+"""
+
+# The keys as the browser delivers them: (key, code, Windows key code, modifiers, text).
+SHIFT = 8
+ALT = 1
+KEYS = {
+    "+": ("+", "Equal", 187, SHIFT, "+"),
+    "keypad +": ("+", "NumpadAdd", 107, 0, "+"),
+    "-": ("-", "Minus", 189, 0, "-"),
+    "keypad -": ("-", "NumpadSubtract", 109, 0, "-"),
+    "q": ("q", "KeyQ", 81, 0, "q"),
+    "Alt+Enter": ("Enter", "Enter", 13, ALT, ""),
+}
+
+
+def setUpModule():
+    global server, browser
+    server = devtools.SiteServer(SITE)
+    browser = devtools.Browser()
+
+
+def tearDownModule():
+    browser.close()
+    server.close()
+
+
+class PageCase(unittest.TestCase):
+    """Each case opens the page in a fresh tab, the putImageData counter in."""
+
+    def setUp(self):
+        self.page = browser.open_page()
+        for domain in ("Page", "Runtime", "Log"):
+            self.page.call(domain + ".enable")
+        self.page.call("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_PUTS})
+        self.page.navigate(server.url)
+        # Running: the first pictures are drawn, the caption on them.
+        self.page.wait_for("window.starsTestPuts > 2")
+        self.settle(0.3)
+
+    def tearDown(self):
+        self.page.close()
+
+    # -- what the tests look at --------------------------------------------
+
+    def canvas(self):
+        return base64.b64decode(self.page.evaluate(READ_CANVAS))
+
+    def puts(self):
+        return self.page.evaluate("window.starsTestPuts")
+
+    def status(self):
+        return self.page.evaluate("document.getElementById('status').textContent.trim()")
+
+    def settle(self, seconds):
+        browser.pump(seconds, self.page.session)
+
+    def press(self, name, times=1):
+        key, code, key_code, modifiers, text = KEYS[name]
+        for _ in range(times):
+            down = {
+                "type": "keyDown" if text else "rawKeyDown",
+                "key": key,
+                "code": code,
+                "windowsVirtualKeyCode": key_code,
+                "nativeVirtualKeyCode": key_code,
+                "modifiers": modifiers,
+            }
+            if text:
+                down["text"] = down["unmodifiedText"] = text
+            if code.startswith("Numpad"):
+                down["location"] = 3
+            self.page.call("Input.dispatchKeyEvent", down)
+            up = dict(down, type="keyUp")
+            up.pop("text", None)
+            up.pop("unmodifiedText", None)
+            self.page.call("Input.dispatchKeyEvent", up)
+            # The frame loop takes one key a frame (10 ms) from a PC key
+            # buffer of 15: a typist's pace keeps every key.
+            self.settle(0.025)
+
+    def assert_moves(self, message):
+        first = self.canvas()
+        deadline = time.monotonic() + 5
+        while self.canvas() == first:
+            self.assertLess(time.monotonic(), deadline, message)
+            self.settle(0.05)
+
+    def assert_still(self, message):
+        # Keys act at the next frame; a frame is 10 ms and a picture at most
+        # one animation frame behind.
+        self.settle(0.3)
+        first = self.canvas()
+        self.settle(0.5)
+        self.assertEqual(self.canvas(), first, message)
+
+
+class Running(PageCase):
+    def test_loads_without_console_errors_and_the_picture_moves(self):
+        self.settle(1.0)
+        errors = []
+        for event in self.page.events():
+            params = event.get("params", {})
+            if event["method"] == "Runtime.exceptionThrown":
+                errors.append(params["exceptionDetails"].get("text", "exception"))
+            elif event["method"] == "Runtime.consoleAPICalled" and params["type"] in (
+                "error",
+                "assert",
+            ):
+                errors.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
+            elif event["method"] == "Log.entryAdded" and params["entry"]["level"] == "error":
+                errors.append(params["entry"].get("url", "") + " " + params["entry"]["text"])
+        self.assertEqual(errors, [])
+        self.assertEqual(self.status(), "", "the status line is empty while the run goes")
+        self.assertEqual(
+            self.page.evaluate("(c => c.width + 'x' + c.height)(document.getElementById('screen'))"),
+            "%dx%d" % (WIDTH, HEIGHT),
+        )
+        self.assert_moves("two reads of the canvas a while apart are the same")
+
+    def test_the_caption_is_the_native_programs_pixel_for_pixel(self):
+        lines = subprocess.run(
+            [CAPTION_PICTURE], check=True, capture_output=True, text=True
+        ).stdout.split("\n")
+        expected = [tuple(int(v) for v in line.split()) for line in lines if line]
+        self.assertGreater(len(expected), 0)
+
+        def differences():
+            pixels = self.canvas()
+            wrong = []
+            for column, row, red, green, blue in expected:
+                at = (row * WIDTH + column) * 4
+                shown = tuple(pixels[at : at + 4])
+                if shown != (red, green, blue, 255):
+                    wrong.append(((column, row), shown, (red, green, blue)))
+            return wrong
+
+        # The pacing may hand a picture over between a star and the caption
+        # that covers it, as in the window: its test, too, waits for a picture
+        # that shows the caption.
+        deadline = time.monotonic() + 5
+        wrong = differences()
+        while wrong and time.monotonic() < deadline:
+            self.settle(0.05)
+            wrong = differences()
+        self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
+
+    def test_the_picture_is_4_by_3_and_fits_odd_viewports(self):
+        for width, height in ((1200, 500), (500, 900)):
+            self.page.call(
+                "Emulation.setDeviceMetricsOverride",
+                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
+            )
+            self.settle(0.3)
+            box = self.page.evaluate(
+                "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                " return [r.left, r.top, r.width, r.height, innerWidth, innerHeight,"
+                " getComputedStyle(document.getElementById('screen')).imageRendering]; })()"
+            )
+            left, top, shown_width, shown_height, view_width, view_height, rendering = box
+            where = "in %d x %d: %r" % (width, height, box)
+            self.assertEqual((view_width, view_height), (width, height))
+            self.assertLessEqual(abs(shown_width - shown_height * 4 / 3), 1, where)
+            self.assertGreaterEqual(left, -0.5, where)
+            self.assertGreaterEqual(top, -0.5, where)
+            self.assertLessEqual(left + shown_width, width + 0.5, where)
+            self.assertLessEqual(top + shown_height, height + 0.5, where)
+            # As large as the viewport allows, beside the buttons and status line.
+            self.assertGreaterEqual(shown_width, 0.75 * min(width, height * 4 / 3), where)
+            self.assertEqual(rendering, "pixelated", where)
+        self.page.call("Emulation.clearDeviceMetricsOverride")
+
+
+class Keys(PageCase):
+    def test_plus_25_times_stills_the_picture_and_minus_starts_it(self):
+        # 50 stars, two fewer a "+": the main block's and the keypad's in turn.
+        for i in range(25):
+            self.press("+" if i % 2 == 0 else "keypad +")
+        self.assert_still("no star flies after 25 times +")
+        self.press("keypad -")
+        self.assert_moves("keypad - lets two stars fly")
+        self.press("+")
+        self.assert_still("+ stills them again")
+        self.press("-")
+        self.assert_moves("- lets two stars fly")
+
+    def test_q_ends_the_run_with_the_cleared_text_screen(self):
+        self.press("q")
+        self.page.wait_for(
+            "document.getElementById('status').textContent.trim() === 'The run has ended.'",
+            timeout=10,
+        )
+        self.settle(0.2)
+        # The text screen may be wider than the star field's (80 columns).
+        size = self.page.evaluate("(c => [c.width, c.height])(document.getElementById('screen'))")
+        pixels = self.canvas()
+        self.assertEqual(len(pixels), size[0] * size[1] * 4)
+        self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
+
+    def test_full_screen_by_button_and_by_alt_enter(self):
+        in_full_screen = "document.fullscreenElement !== null"
+        self.page.call(
+            "Runtime.evaluate",
+            {"expression": "document.getElementById('fullscreen').click()", "userGesture": True},
+        )
+        self.page.wait_for(in_full_screen, timeout=5)
+        self.press("Alt+Enter")
+        self.page.wait_for("!(%s)" % in_full_screen, timeout=5)
+        self.press("Alt+Enter")
+        self.page.wait_for(in_full_screen, timeout=5)
+        self.assert_moves("the run goes on in full screen")
+
+
+class Hidden(PageCase):
+    def test_a_hidden_page_makes_no_frames_and_resumes(self):
+        # A second tab, brought to the front, hides the first.
+        cover = browser.open_page(newWindow=False)
+        browser.call("Target.activateTarget", {"targetId": cover.target})
+        self.page.wait_for("document.hidden")
+        self.settle(0.2)
+        puts, picture = self.puts(), self.canvas()
+        self.settle(1.5)
+        self.assertEqual(self.puts(), puts, "putImageData while hidden")
+        self.assertEqual(self.canvas(), picture)
+        cover.close()
+        browser.call("Target.activateTarget", {"targetId": self.page.target})
+        self.page.wait_for("!document.hidden")
+        self.page.wait_for("window.starsTestPuts > %d" % puts)
+        self.assert_moves("the run resumes when visible again")
+
+
+class SavePicture(PageCase):
+    def test_the_saved_png_is_the_canvas(self):
+        folder = tempfile.mkdtemp(prefix="stars-web-downloads-")
+        browser.call(
+            "Browser.setDownloadBehavior",
+            {"behavior": "allow", "downloadPath": folder, "eventsEnabled": True},
+        )
+        # A still picture, so that the saved screen and the canvas are one frame.
+        for _ in range(25):
+            self.press("+")
+        self.assert_still("no star flies")
+        for number in (1, 2):
+            self.page.call(
+                "Runtime.evaluate",
+                {"expression": "document.getElementById('save').click()", "userGesture": True},
+            )
+            begun = browser.wait_event("Browser.downloadWillBegin", timeout=10)
+            name = "stars-%04d.png" % number
+            self.assertEqual(begun["suggestedFilename"], name)
+            browser.wait_event(
+                "Browser.downloadProgress",
+                timeout=10,
+                matches=lambda p: p["guid"] == begun["guid"] and p["state"] == "completed",
+            )
+            saved = pathlib.Path(folder, begun["guid"])
+            if not saved.exists():
+                saved = pathlib.Path(folder, name)
+            width, height, rgb = png_pixels.read_rgb(saved.read_bytes())
+            self.assertEqual((width, height), (WIDTH, HEIGHT))
+            canvas = self.canvas()
+            canvas_rgb = bytes(b for i, b in enumerate(canvas) if i % 4 != 3)
+            self.assertEqual(rgb, canvas_rgb, name + " is not the canvas")
+
+
+def main():
+    global SITE, CAPTION_PICTURE
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--site", required=True, help="the built site folder")
+    parser.add_argument(
+        "--caption-picture",
+        required=True,
+        help="star_field_caption_picture of a native build (the ci preset's bin/)",
+    )
+    arguments, rest = parser.parse_known_args()
+    SITE = os.path.abspath(arguments.site)
+    CAPTION_PICTURE = os.path.abspath(arguments.caption_picture)
+    for needed in ("index.html", "stars.js", "stars.wasm"):
+        if not os.path.exists(os.path.join(SITE, needed)):
+            sys.exit("page_test: no %s in %s (bash scripts/web builds it)" % (needed, SITE))
+    if not os.access(CAPTION_PICTURE, os.X_OK):
+        sys.exit(
+            "page_test: no %s (cmake --build --preset ci builds it)" % CAPTION_PICTURE
+        )
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
