@@ -4,7 +4,6 @@
 // enlarged by the compositor: each screen pixel is a sharp block of whole
 // output pixels, where an enlarged picture has soft edges. SDL's renderer
 // draws (SDL_RENDER_DRIVER=opengles2, llvmpipe under Xvfb).
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "child_process.hpp"
+#include "silenced_start.hpp"
 #include "temp_directory.hpp"
 #include "wait_for_exit.hpp"
 #include "xvfb_server.hpp"
@@ -37,26 +37,10 @@ class ScaledWeston {
         auto weston = std::unique_ptr<ScaledWeston>(new ScaledWeston());
         std::vector<std::string> environment = server.environment();
         environment.push_back("XDG_RUNTIME_DIR=" + weston->runtime_.path());
-        std::vector<char*> envp;
-        envp.reserve(environment.size() + 1);
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        weston->pid_ = fork();
-        if (weston->pid_ == 0) {
-            const int null_fd = open("/dev/null", O_RDWR);
-            dup2(null_fd, STDIN_FILENO);
-            dup2(null_fd, STDOUT_FILENO);
-            dup2(null_fd, STDERR_FILENO);
-            const char* argv[] = {"weston",      "--backend=x11-backend.so",
-                                  "--width=960", "--height=720",
-                                  "--scale=2",   "--use-pixman",
-                                  "--no-config", "--socket=stars-scaled",
-                                  nullptr};
-            execvpe("weston", const_cast<char**>(argv), envp.data());
-            _exit(127);
-        }
+        weston->pid_ = test_support::start_silenced(
+            {"weston", "--backend=x11-backend.so", "--width=960", "--height=720", "--scale=2",
+             "--use-pixman", "--no-config", "--socket=stars-scaled"},
+            environment);
         if (weston->pid_ < 0) {
             why_not = "fork failed";
             return nullptr;

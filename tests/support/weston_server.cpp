@@ -1,12 +1,12 @@
 #include "weston_server.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <thread>
 
+#include "silenced_start.hpp"
 #include "wait_for_exit.hpp"
 
 namespace stars_test {
@@ -45,27 +45,7 @@ std::unique_ptr<WestonServer> WestonServer::start(std::string& why_not, WestonBa
     const std::string log = server->runtime_directory_ / "weston.log";
     argv.push_back("--log=" + log);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (std::string& arg : argv) {
-            args.push_back(arg.data());
-        }
-        args.push_back(nullptr);
-        std::vector<char*> env;
-        env.reserve(environment.size() + 1);
-        for (std::string& entry : environment) {
-            env.push_back(entry.data());
-        }
-        env.push_back(nullptr);
-        execvpe("weston", args.data(), env.data());
-        _exit(127);
-    }
+    const pid_t pid = test_support::start_silenced(argv, environment);
     if (pid < 0) {
         why_not = "fork failed";
         return nullptr;

@@ -1,12 +1,12 @@
 #include "window_manager.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "silenced_start.hpp"
 #include "wait_for_exit.hpp"
 
 namespace stars_test {
@@ -35,22 +35,7 @@ std::unique_ptr<WindowManager> WindowManager::start(const XvfbServer& server,
     // Its log goes to the cache folder, which is not the user's here.
     environment.push_back("XDG_CACHE_HOME=" + files->path());
     environment.push_back("XDG_CONFIG_HOME=" + files->path());
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-        execvpe("openbox", argv, envp.data());
-        _exit(127);
-    }
+    const pid_t pid = test_support::start_silenced({"openbox", "--sm-disable"}, environment);
     if (pid < 0) {
         why_not = "fork failed";
         return nullptr;
