@@ -4,12 +4,17 @@
      gzip-compressed (level 6, as servers compress by default), against the
      budget of 250 kB;
   2. the CPU time of headless chromium's renderer processes while 50 stars fly
-     for SECONDS, as a share of one core, in RUNS fresh browsers (the GPU
-     process's share is shown beside it: it takes the picture to the screen),
-     and of the page's main thread as the browser counts it (Performance
-     metrics: every task, and the script among them); then the same with the
-     picture still (after 25 "+"), where only the frame loop's pacing is left;
-  3. with --native, the window's own figure from stars_window_bench, beside.
+     for SECONDS, as a share of one core, in RUNS fresh browsers, and within
+     it the program's worker thread and the page's main thread (the GPU
+     process's share is shown beside it: it takes the picture to the screen);
+     then the same with the picture still (after 25 "+"), where only the frame
+     loop's pacing is left;
+  3. the same for the floor page (bench/web/floor): the same canvas, style
+     and worker, and one square moved at every animation frame, the least a
+     picture that changes at every frame costs in this browser: "square"
+     puts only the square's two places, "whole" the whole picture, as when
+     the changes are all over it (50 stars' are);
+  4. with --native, the window's own figure from stars_window_bench, beside.
 
     python3 bench/web/web_bench.py --site build/web/site [--seconds 20] [--runs 3]
         [--native build/release/bin/stars_window_bench]
@@ -73,43 +78,55 @@ def process_type(pid):
     return "browser"
 
 
-def cpu_seconds(pids):
+def thread_seconds(pids, name=None):
+    """CPU seconds of the processes' threads, or of those of one name (the
+    main thread bears the process's name)."""
     total = 0
     for pid in pids:
         try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
+            threads = os.listdir("/proc/%d/task" % pid)
         except OSError:
-            pass
+            continue
+        for thread in threads:
+            try:
+                with open("/proc/%d/task/%s/stat" % (pid, thread)) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            if name is not None and stat[stat.index("(") + 1 : stat.rindex(")")] != name:
+                continue
+            fields = stat.rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
     return total / CLOCK_TICKS
 
 
-def main_thread_seconds(page):
-    """The page's main thread: all its tasks, and the script among them."""
-    metrics = {m["name"]: m["value"] for m in page.call("Performance.getMetrics")["metrics"]}
-    return metrics["TaskDuration"], metrics["ScriptDuration"]
-
-
-def one_run(server, seconds):
+def one_run(server, query, seconds):
     browser = devtools.Browser()
     try:
         page = browser.open_page()
         page.call("Page.enable")
-        page.navigate(server.url)
+        page.navigate(server.url + query)
         page.wait_for("document.getElementById('screen') !== null")
-        browser.pump(2.0, page.session)  # past the start-up
+        browser.pump(4.0, page.session)  # past the start-up
         kinds = {}
         for pid in descendants(browser.process.pid):
             kinds.setdefault(process_type(pid), []).append(pid)
         renderers, gpu = kinds.get("renderer", []), kinds.get("gpu-process", [])
-        page.call("Performance.enable")
+        main_name = os.path.basename(devtools.chromium_program())[:15]
+
+        def seconds_now():
+            return (
+                thread_seconds(renderers),
+                thread_seconds(renderers, "DedicatedWorker"),
+                thread_seconds(renderers, main_name),
+                thread_seconds(gpu),
+            )
 
         def shares():
             start = time.monotonic()
-            before = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
+            before = seconds_now()
             browser.pump(seconds, page.session)
-            after = (cpu_seconds(renderers), cpu_seconds(gpu)) + main_thread_seconds(page)
+            after = seconds_now()
             elapsed = time.monotonic() - start
             return tuple(100 * (a - b) / elapsed for a, b in zip(after, before))
 
@@ -134,6 +151,11 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--native", help="stars_window_bench of a native build")
+    parser.add_argument(
+        "--floor",
+        default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor"),
+        help="the floor page's folder",
+    )
     arguments = parser.parse_args()
 
     sizes = transfer_sizes(arguments.site)
@@ -142,19 +164,28 @@ def main():
     total = sum(sizes.values())
     print("gzip  %-11s %8d bytes (%.1f kB of 250 kB)" % ("total", total, total / 1000))
 
-    server = devtools.SiteServer(arguments.site)
+    # The two pages take turns, run by run: this machine's load changes
+    # within minutes.
+    pages = (("stars", arguments.site, ""), ("square", arguments.floor, ""),
+             ("whole", arguments.floor, "?whole"))
+    servers = [devtools.SiteServer(site) for _, site, _ in pages]
     try:
-        results = [one_run(server, arguments.seconds) for _ in range(arguments.runs)]
+        results = [[] for _ in pages]
+        for _ in range(arguments.runs):
+            for index, (server, (_, _, query)) in enumerate(zip(servers, pages)):
+                results[index].append(one_run(server, query, arguments.seconds))
     finally:
-        server.close()
-    for picture, which in (("50 stars", 0), ("still", 1)):
-        for kind, index in (("renderer", 0), ("gpu", 1), ("tasks", 2), ("script", 3)):
-            shares = [r[which][index] for r in results]
-            print(
-                "cpu   %-8s %-8s %d x %.0f s: median %.2f %% of a core (%s)"
-                % (kind, picture, len(shares), arguments.seconds, statistics.median(shares),
-                   ", ".join("%.2f" % s for s in shares))
-            )
+        for server in servers:
+            server.close()
+    for (label, _, _), page_results in zip(pages, results):
+        for picture, which in (("flying", 0), ("still", 1)):
+            for kind, index in (("renderer", 0), ("worker", 1), ("main", 2), ("gpu", 3)):
+                shares = [r[which][index] for r in page_results]
+                print(
+                    "cpu   %-6s %-6s %-8s %d x %.0f s: median %5.2f %% of a core (%s)"
+                    % (label, picture, kind, len(shares), arguments.seconds,
+                       statistics.median(shares), ", ".join("%.2f" % s for s in shares)),
+                )
     if arguments.native:
         print("native window (%s):" % arguments.native, flush=True)
         subprocess.run([arguments.native], check=True)

@@ -16,15 +16,19 @@ namespace {
 // 80-column text modes); the page's style keeps it at 4:3 whatever it is.
 EM_JS(void, web_put_picture,
       (const std::uint8_t* rgba, int width, int height, int left, int top, int right, int bottom), {
-          const canvas = document.getElementById("screen");
-          if (canvas.width != width) {
-              canvas.width = width;
+          if (Module.starsCanvas.width != width) {
+              Module.starsCanvas.width = width;
           }
-          const context = canvas.getContext("2d", {alpha : false});
           const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-          context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top, right - left,
-                               bottom - top);
+          Module.starsContext.putImageData(new ImageData(pixels, width, height), 0, 0, left, top,
+                                           right - left, bottom - top);
       });
+
+// The number of the animation frame that the last sleep woke at.
+EM_JS(int, web_animation_frame, (), { return Module.starsFrames; });
+
+// The run waits for the page's canvas before it draws or takes keys.
+EM_ASYNC_JS(void, web_wait_for_canvas, (), { await Module.starsCanvasArrived; });
 
 // One key from the page's queue: its place on the keyboard (KeyboardEvent's
 // code), its character or name (key) and the modifiers held. False when the
@@ -64,15 +68,31 @@ int area(const PictureRect& rect) {
 }  // namespace
 
 bool WebOutput::open(std::string& /*why_not*/) {
+    web_wait_for_canvas();
     return true;
 }
 
+// The sleeps end at animation frames, one every 16.7 ms at 60 Hz: half of
+// that makes every animation frame after a change draw it (a whole frame's
+// period would miss the frames that come a little early).
 std::chrono::nanoseconds WebOutput::refresh_period() const {
-    return std::chrono::nanoseconds{16'666'667};
+    return std::chrono::nanoseconds{8'333'333};
 }
 
+// The paced display's refreshes are half an animation frame apart, and the
+// animation frames not quite even: a second refresh within one frame leaves
+// its changes to the next.
 void WebOutput::present(ScreenMemory& screen) {
     screen_ = &screen;
+    const int frame = web_animation_frame();
+    if (frame == presented_frame_) {
+        return;
+    }
+    presented_frame_ = frame;
+    draw_changes(screen);
+}
+
+void WebOutput::draw_changes(ScreenMemory& screen) {
     screen.take_changes(changes_);
     if (changes_.empty()) {
         return;
@@ -83,6 +103,9 @@ void WebOutput::present(ScreenMemory& screen) {
         return;
     }
     screen.draw_picture(indices_, changes_);
+    for (const PictureRect& change : changes_) {
+        to_rgba(indices_, rgba_, change, width);
+    }
     // Each putImageData has its cost besides its pixels: many small rectangles
     // go as one whole picture once they cover a good part of it.
     constexpr int rect_cost_px = 2'000;
@@ -90,15 +113,12 @@ void WebOutput::present(ScreenMemory& screen) {
     for (const PictureRect& change : changes_) {
         cost_px += area(change) + rect_cost_px;
     }
-    const PictureRect whole{0, 0, width, ScreenMemory::height_px};
-    if (cost_px >= area(whole)) {
-        to_rgba(indices_, rgba_, whole, width);
+    if (cost_px >= width * ScreenMemory::height_px) {
         web_put_picture(rgba_.data(), width, ScreenMemory::height_px, 0, 0, width,
                         ScreenMemory::height_px);
         return;
     }
     for (const PictureRect& change : changes_) {
-        to_rgba(indices_, rgba_, change, width);
         web_put_picture(rgba_.data(), width, ScreenMemory::height_px, change.left, change.top,
                         change.right, change.bottom);
     }
@@ -116,7 +136,7 @@ void WebOutput::draw_all(const ScreenMemory& screen) {
 
 void WebOutput::show_last_picture() {
     if (screen_ != nullptr) {
-        present(*screen_);
+        draw_changes(*screen_);
     }
 }
 

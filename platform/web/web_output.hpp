@@ -17,7 +17,7 @@ namespace platform {
 class WebOutput final : public DisplayOutput {
   public:
     bool open(std::string& why_not) override;
-    // The browser's animation frame.
+    // Half the browser's animation frame: see the sleep (web_sleep.cpp).
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
     // Only the changed rectangles are put on the canvas, or the whole picture
     // when that is fewer pixels to hand over.
@@ -34,9 +34,11 @@ class WebOutput final : public DisplayOutput {
     void take_keys(KeyBuffer& keys);
 
   private:
+    void draw_changes(ScreenMemory& screen);
     void draw_all(const ScreenMemory& screen);
 
     ScreenMemory* screen_ = nullptr;  // the screen last presented
+    int presented_frame_ = -1;        // the animation frame of the last refresh drawn
     int width_px_ = 0;
     std::vector<std::uint8_t> indices_;
     std::vector<std::uint8_t> rgba_;

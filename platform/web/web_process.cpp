@@ -9,11 +9,11 @@ namespace platform {
 namespace {
 
 // The page has no process to end: the program stays suspended for good once
-// the status line tells the end (an exit would throw through the page's
-// promises and count as an error there).
+// the page's status line tells the end (an exit would throw through the
+// worker's promises and count as an error there).
 // clang-format off
 EM_ASYNC_JS(void, web_run_ended, (), {
-    document.getElementById("status").textContent = "The run has ended.";
+    postMessage({status : "The run has ended."});
     await new Promise(function() {});
 });
 // clang-format on

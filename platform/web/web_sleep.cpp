@@ -1,9 +1,10 @@
-// The paced display's sleep in the browser: the page gets control back until
-// the wake time (ASYNCIFY unwinds the frame loop and resumes it). While the
-// page is hidden the sleep lasts until it is shown again, so that a hidden tab
-// draws nothing and does nothing; the machine clock then moves the machine up
-// to real time rather than racing to catch up, and the run goes on where it
-// was.
+// The paced display's sleep in the browser: the worker gets control back
+// until the next animation frame (ASYNCIFY unwinds the frame loop and resumes
+// it), which is when the picture drawn meanwhile goes to the screen. The loop
+// sleeps again if it woke before its wake time. While the page is hidden the
+// sleep lasts until it is shown again, so that a hidden tab draws nothing and
+// does nothing; the machine clock then moves the machine up to real time
+// rather than racing to catch up, and the run goes on where it was.
 #include <emscripten.h>
 
 #include "platform/screen/host_sleep.hpp"
@@ -12,16 +13,7 @@ namespace platform {
 
 namespace {
 
-// clang-format off
-EM_ASYNC_JS(void, web_sleep, (double milliseconds), {
-    await new Promise(function(resolve) { setTimeout(resolve, milliseconds); });
-    while (document.hidden) {
-        await new Promise(function(resolve) {
-            document.addEventListener("visibilitychange", resolve, {once: true});
-        });
-    }
-});
-// clang-format on
+EM_ASYNC_JS(void, web_sleep, (double milliseconds), { await Module.starsNextFrame(milliseconds); });
 
 }  // namespace
 

@@ -231,6 +231,22 @@ class Page:
                 raise ProtocolError("still false: " + expression)
             self.browser.pump(step, self.session)
 
+    def hold_workers(self):
+        """Has the page's workers wait at their start until a debugger lets
+        them run (Target.attachedToTarget tells of each); before navigate."""
+        self.call(
+            "Target.setAutoAttach",
+            {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True},
+        )
+
+    def worker(self, timeout=30.0):
+        """The page's next worker, held at its start (after hold_workers):
+        evaluate in it, then call Runtime.runIfWaitingForDebugger."""
+        params = self.wait_event(
+            "Target.attachedToTarget", timeout, lambda p: p["targetInfo"]["type"] == "worker"
+        )
+        return Page(self.browser, params["targetInfo"]["targetId"], params["sessionId"])
+
     def navigate(self, url):
         self.call("Page.navigate", {"url": url})
         self.wait_event("Page.loadEventFired")

@@ -1,7 +1,9 @@
 """The star field's web page in a real browser: headless chromium, driven over
 its DevTools protocol, loads the built site from a local static server and
 looks at the page only from outside: the canvas's pixels, the status line,
-the buttons, and the putImageData calls that a wrapper counts.
+the buttons, and the putImageData calls that a wrapper counts. The program
+runs in the page's worker, which holds the canvas: the pixels and the calls
+are read there.
 
     python3 tests/web/page_test.py --site build/web/site \
         --caption-picture build/ci/bin/star_field_caption_picture [unittest options]
@@ -28,28 +30,42 @@ CAPTION_PICTURE = None
 server = None
 browser = None
 
-# Counts the page's putImageData calls, installed before the page's own scripts.
+# Counts the worker's putImageData calls, and the pixels they put in each of
+# its animation frames; installed before the worker's own script runs.
 COUNT_PUTS = """
 (() => {
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  window.starsTestPuts = 0;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    window.starsTestPuts += 1;
+  const put = OffscreenCanvasRenderingContext2D.prototype.putImageData;
+  const nextFrame = self.requestAnimationFrame;
+  self.starsTestPuts = 0;
+  self.starsTestFrame = 0;
+  self.starsTestDrawn = new Map();
+  self.requestAnimationFrame = function (callback) {
+    return nextFrame.call(self, time => {
+      self.starsTestFrame += 1;
+      callback(time);
+    });
+  };
+  OffscreenCanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    self.starsTestPuts += 1;
+    const pixels = args.length > 3 ? args[5] * args[6] : this.canvas.width * this.canvas.height;
+    const frame = self.starsTestFrame;
+    self.starsTestDrawn.set(frame, (self.starsTestDrawn.get(frame) || 0) + pixels);
     return put.apply(this, args);
   };
 })();
 """
 
-# The canvas's RGBA bytes, base64 (a JSON array of 256 000 numbers is slow).
+# The canvas's size and RGBA bytes, base64 (a JSON array of 256 000 numbers is
+# slow), from the program's context in its worker.
 READ_CANVAS = """
 (() => {
-  const canvas = document.getElementById('screen');
-  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const canvas = Module.starsCanvas;
+  const data = Module.starsContext.getImageData(0, 0, canvas.width, canvas.height).data;
   let text = '';
   for (let i = 0; i < data.length; i += 8192) {
     text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
   }
-  return btoa(text);
+  return [canvas.width, canvas.height, btoa(text)];
 })()
 """
 
@@ -84,10 +100,14 @@ class PageCase(unittest.TestCase):
         self.page = browser.open_page()
         for domain in ("Page", "Runtime", "Log"):
             self.page.call(domain + ".enable")
-        self.page.call("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_PUTS})
+        self.page.hold_workers()
         self.page.navigate(server.url)
+        self.worker = self.page.worker()
+        self.worker.call("Runtime.enable")
+        self.worker.evaluate(COUNT_PUTS)
+        self.worker.call("Runtime.runIfWaitingForDebugger")
         # Running: the first pictures are drawn, the caption on them.
-        self.page.wait_for("window.starsTestPuts > 2")
+        self.worker.wait_for("self.starsTestPuts > 2")
         self.settle(0.3)
 
     def tearDown(self):
@@ -95,11 +115,15 @@ class PageCase(unittest.TestCase):
 
     # -- what the tests look at --------------------------------------------
 
+    def canvas_and_size(self):
+        width, height, pixels = self.worker.evaluate(READ_CANVAS)
+        return base64.b64decode(pixels), (width, height)
+
     def canvas(self):
-        return base64.b64decode(self.page.evaluate(READ_CANVAS))
+        return self.canvas_and_size()[0]
 
     def puts(self):
-        return self.page.evaluate("window.starsTestPuts")
+        return self.worker.evaluate("self.starsTestPuts")
 
     def status(self):
         return self.page.evaluate("document.getElementById('status').textContent.trim()")
@@ -151,7 +175,7 @@ class Running(PageCase):
     def test_loads_without_console_errors_and_the_picture_moves(self):
         self.settle(1.0)
         errors = []
-        for event in self.page.events():
+        for event in self.page.events() + self.worker.events():
             params = event.get("params", {})
             if event["method"] == "Runtime.exceptionThrown":
                 errors.append(params["exceptionDetails"].get("text", "exception"))
@@ -164,10 +188,7 @@ class Running(PageCase):
                 errors.append(params["entry"].get("url", "") + " " + params["entry"]["text"])
         self.assertEqual(errors, [])
         self.assertEqual(self.status(), "", "the status line is empty while the run goes")
-        self.assertEqual(
-            self.page.evaluate("(c => c.width + 'x' + c.height)(document.getElementById('screen'))"),
-            "%dx%d" % (WIDTH, HEIGHT),
-        )
+        self.assertEqual(self.canvas_and_size()[1], (WIDTH, HEIGHT))
         self.assert_moves("two reads of the canvas a while apart are the same")
 
     def test_the_caption_is_the_native_programs_pixel_for_pixel(self):
@@ -196,6 +217,20 @@ class Running(PageCase):
             self.settle(0.05)
             wrong = differences()
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
+
+    def test_each_animation_frame_draws_the_picture_at_most_once(self):
+        # 50 stars change the picture at every frame of the machine (10 ms),
+        # more often than the animation frames come: every frame draws it,
+        # none draws more than the canvas holds.
+        self.worker.evaluate("self.starsTestDrawn.clear(); self.starsFirst = self.starsTestFrame")
+        self.settle(2.0)
+        frames, drawn = self.worker.evaluate(
+            "[self.starsTestFrame - self.starsFirst,"
+            " [...self.starsTestDrawn].filter(([f]) => f > self.starsFirst).map(([, p]) => p)]"
+        )
+        self.assertGreater(frames, 30, "animation frames in 2 s")
+        self.assertLessEqual(max(drawn), WIDTH * HEIGHT, "a frame drew more than one picture")
+        self.assertGreaterEqual(len(drawn), 0.9 * frames, "frames that drew no picture")
 
     def test_the_picture_is_4_by_3_and_fits_odd_viewports(self):
         for width, height in ((1200, 500), (500, 900)):
@@ -244,8 +279,7 @@ class Keys(PageCase):
         )
         self.settle(0.2)
         # The text screen may be wider than the star field's (80 columns).
-        size = self.page.evaluate("(c => [c.width, c.height])(document.getElementById('screen'))")
-        pixels = self.canvas()
+        pixels, size = self.canvas_and_size()
         self.assertEqual(len(pixels), size[0] * size[1] * 4)
         self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
 
@@ -277,7 +311,7 @@ class Hidden(PageCase):
         cover.close()
         browser.call("Target.activateTarget", {"targetId": self.page.target})
         self.page.wait_for("!document.hidden")
-        self.page.wait_for("window.starsTestPuts > %d" % puts)
+        self.worker.wait_for("self.starsTestPuts > %d" % puts)
         self.assert_moves("the run resumes when visible again")
 
 
