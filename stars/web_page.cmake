@@ -12,7 +12,5 @@ target_compile_options(stars_core PRIVATE -O2)
 target_link_options(stars PRIVATE -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=0 -sENVIRONMENT=worker
                     -sFILESYSTEM=0 -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
                     -sINCOMING_MODULE_JS_API=[] -sTEXTDECODER=2)
-add_custom_command(TARGET stars POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-                           ${KD_SITE_DIR}/index.html
-                   COMMENT "The page beside stars.js and stars.wasm")
+# The page beside stars.js and stars.wasm, copied again whenever it changes.
+configure_file(web/index.html ${KD_SITE_DIR}/index.html COPYONLY)

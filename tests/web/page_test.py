@@ -349,6 +349,25 @@ class SavePicture(PageCase):
             self.assertEqual(rgb, canvas_rgb, name + " is not the canvas")
 
 
+class WithoutWorkerCanvas(unittest.TestCase):
+    def test_a_browser_without_canvases_in_workers_is_told_so(self):
+        page = browser.open_page()
+        try:
+            page.call("Page.enable")
+            page.call(
+                "Page.addScriptToEvaluateOnNewDocument",
+                {"source": "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"},
+            )
+            page.navigate(server.url)
+            self.assertEqual(
+                page.evaluate("document.getElementById('status').textContent"),
+                "This browser cannot draw on a canvas from a worker (OffscreenCanvas).",
+            )
+            page.call("Input.dispatchKeyEvent", {"type": "keyDown", "key": "q", "text": "q"})
+        finally:
+            page.close()
+
+
 def main():
     global SITE, CAPTION_PICTURE
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
