@@ -3,7 +3,7 @@
 # loop keep its shape: each sleep of the paced display hands control back to
 # the browser. No file system, no ports of emscripten's (nothing is fetched at
 # build time). Optimised for speed: the program's work is the tab's CPU, and
-# at -O2 the page is still about 35 kB.
+# at -O2 the page is still under 50 kB.
 set(KD_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 add_executable(stars web_main.cpp)
 target_link_libraries(stars PRIVATE stars_core platform_web)
