@@ -18,6 +18,7 @@ EM_JS(void, web_put_picture,
       (const std::uint8_t* rgba, int width, int height, int left, int top, int right, int bottom), {
           if (Module.starsCanvas.width != width) {
               Module.starsCanvas.width = width;
+              postMessage({width : width});
           }
           const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
           Module.starsContext.putImageData(new ImageData(pixels, width, height), 0, 0, left, top,

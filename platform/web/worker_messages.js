@@ -9,6 +9,7 @@
 //                  {save: true}  the picture is wanted as PNG
 //   to the page:   {picture}     that PNG, a Blob
 //                  {status}      the text of the status line
+//                  {width}       the picture's new width in pixels
 Module.starsKeys = [];
 Module.starsHidden = false;
 Module.starsShown = [];

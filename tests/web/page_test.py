@@ -283,6 +283,23 @@ class Keys(PageCase):
         self.assertEqual(len(pixels), size[0] * size[1] * 4)
         self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
 
+    def test_the_text_screen_is_crisp_unless_shown_smaller_than_it_is(self):
+        self.press("q")
+        self.page.wait_for(
+            "document.getElementById('status').textContent.trim() === 'The run has ended.'",
+            timeout=10,
+        )
+        self.assertEqual(self.canvas_and_size()[1], (640, HEIGHT))
+        rendering = "getComputedStyle(document.getElementById('screen')).imageRendering"
+        for width, height, expected in ((1400, 1000, "pixelated"), (700, 500, "auto")):
+            self.page.call(
+                "Emulation.setDeviceMetricsOverride",
+                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
+            )
+            self.settle(0.3)
+            self.assertEqual(self.page.evaluate(rendering), expected, "in %d x %d" % (width, height))
+        self.page.call("Emulation.clearDeviceMetricsOverride")
+
     def test_full_screen_by_button_and_by_alt_enter(self):
         in_full_screen = "document.fullscreenElement !== null"
         self.page.call(
