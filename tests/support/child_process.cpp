@@ -22,22 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    result.reserve(strings.size() + 1);
-    for (std::string& s : strings) {
-        result.push_back(s.data());
-    }
-    result.push_back(nullptr);
-    return result;
-}
-
 [[noreturn]] void exec_child(std::vector<std::string> argv,
                              const std::optional<std::vector<std::string>>& environment) {
-    std::vector<char*> args = pointers(argv);
+    std::vector<char*> args = exec_array(argv);
     if (environment) {
         std::vector<std::string> env_copy = *environment;
-        std::vector<char*> env = pointers(env_copy);
+        std::vector<char*> env = exec_array(env_copy);
         execve(args[0], args.data(), env.data());
     } else {
         execve(args[0], args.data(), environ);
@@ -335,6 +325,16 @@ termios PtySession::terminal_settings() const {
 bool same_terminal_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::vector<char*> exec_array(std::vector<std::string>& strings) {
+    std::vector<char*> array;
+    array.reserve(strings.size() + 1);
+    for (std::string& text : strings) {
+        array.push_back(text.data());
+    }
+    array.push_back(nullptr);
+    return array;
 }
 
 }  // namespace test_support

@@ -103,4 +103,7 @@ class PtySession {
 // Whether two terminal settings are the same in every field a program may change.
 bool same_terminal_settings(const termios& a, const termios& b);
 
+// The strings as the null-ended array that exec takes; they must outlive it.
+std::vector<char*> exec_array(std::vector<std::string>& strings);
+
 }  // namespace test_support

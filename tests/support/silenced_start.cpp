@@ -3,22 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "child_process.hpp"
+
 namespace test_support {
-
-namespace {
-
-// The strings as the null-ended array that exec takes; they outlive it.
-std::vector<char*> exec_array(std::vector<std::string>& strings) {
-    std::vector<char*> array;
-    array.reserve(strings.size() + 1);
-    for (std::string& text : strings) {
-        array.push_back(text.data());
-    }
-    array.push_back(nullptr);
-    return array;
-}
-
-}  // namespace
 
 pid_t start_silenced(const std::vector<std::string>& argv,
                      const std::vector<std::string>& environment) {
