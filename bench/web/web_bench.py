@@ -24,6 +24,7 @@ client needs.
 """
 
 import argparse
+import collections
 import gzip
 import os
 import statistics
@@ -78,10 +79,10 @@ def process_type(pid):
     return "browser"
 
 
-def thread_seconds(pids, name=None):
-    """CPU seconds of the processes' threads, or of those of one name (the
-    main thread bears the process's name)."""
-    total = 0
+def thread_seconds(pids):
+    """CPU seconds of the processes' threads, by thread name (a main thread
+    bears its process's name)."""
+    seconds = collections.Counter()
     for pid in pids:
         try:
             threads = os.listdir("/proc/%d/task" % pid)
@@ -93,11 +94,10 @@ def thread_seconds(pids, name=None):
                     stat = f.read()
             except OSError:
                 continue
-            if name is not None and stat[stat.index("(") + 1 : stat.rindex(")")] != name:
-                continue
             fields = stat.rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-    return total / CLOCK_TICKS
+            name = stat[stat.index("(") + 1 : stat.rindex(")")]
+            seconds[name] += (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+    return seconds
 
 
 def one_run(server, query, seconds):
@@ -115,11 +115,12 @@ def one_run(server, query, seconds):
         main_name = os.path.basename(devtools.chromium_program())[:15]
 
         def seconds_now():
+            renderer = thread_seconds(renderers)
             return (
-                thread_seconds(renderers),
-                thread_seconds(renderers, "DedicatedWorker"),
-                thread_seconds(renderers, main_name),
-                thread_seconds(gpu),
+                sum(renderer.values()),
+                renderer["DedicatedWorker"],
+                renderer[main_name],
+                sum(thread_seconds(gpu).values()),
             )
 
         def shares():
@@ -164,8 +165,8 @@ def main():
     total = sum(sizes.values())
     print("gzip  %-11s %8d bytes (%.1f kB of 250 kB)" % ("total", total, total / 1000))
 
-    # The two pages take turns, run by run: this machine's load changes
-    # within minutes.
+    # The pages take turns, run by run: this machine's load changes within
+    # minutes.
     pages = (("stars", arguments.site, ""), ("square", arguments.floor, ""),
              ("whole", arguments.floor, "?whole"))
     servers = [devtools.SiteServer(site) for _, site, _ in pages]

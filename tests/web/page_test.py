@@ -131,6 +131,21 @@ class PageCase(unittest.TestCase):
     def settle(self, seconds):
         browser.pump(seconds, self.page.session)
 
+    def view_in(self, width, height):
+        """The page in a viewport of width x height CSS pixels, settled."""
+        self.page.call(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
+        )
+        self.settle(0.3)
+
+    def end_the_run(self):
+        self.press("q")
+        self.page.wait_for(
+            "document.getElementById('status').textContent.trim() === 'The run has ended.'",
+            timeout=10,
+        )
+
     def press(self, name, times=1):
         key, code, key_code, modifiers, text = KEYS[name]
         for _ in range(times):
@@ -234,11 +249,7 @@ class Running(PageCase):
 
     def test_the_picture_is_4_by_3_and_fits_odd_viewports(self):
         for width, height in ((1200, 500), (500, 900)):
-            self.page.call(
-                "Emulation.setDeviceMetricsOverride",
-                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
-            )
-            self.settle(0.3)
+            self.view_in(width, height)
             box = self.page.evaluate(
                 "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
                 " return [r.left, r.top, r.width, r.height, innerWidth, innerHeight,"
@@ -272,11 +283,7 @@ class Keys(PageCase):
         self.assert_moves("- lets two stars fly")
 
     def test_q_ends_the_run_with_the_cleared_text_screen(self):
-        self.press("q")
-        self.page.wait_for(
-            "document.getElementById('status').textContent.trim() === 'The run has ended.'",
-            timeout=10,
-        )
+        self.end_the_run()
         self.settle(0.2)
         # The text screen may be wider than the star field's (80 columns).
         pixels, size = self.canvas_and_size()
@@ -284,19 +291,11 @@ class Keys(PageCase):
         self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
 
     def test_the_text_screen_is_crisp_unless_shown_smaller_than_it_is(self):
-        self.press("q")
-        self.page.wait_for(
-            "document.getElementById('status').textContent.trim() === 'The run has ended.'",
-            timeout=10,
-        )
+        self.end_the_run()
         self.assertEqual(self.canvas_and_size()[1], (640, HEIGHT))
         rendering = "getComputedStyle(document.getElementById('screen')).imageRendering"
         for width, height, expected in ((1400, 1000, "pixelated"), (700, 500, "auto")):
-            self.page.call(
-                "Emulation.setDeviceMetricsOverride",
-                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
-            )
-            self.settle(0.3)
+            self.view_in(width, height)
             self.assertEqual(self.page.evaluate(rendering), expected, "in %d x %d" % (width, height))
         self.page.call("Emulation.clearDeviceMetricsOverride")
 
@@ -380,7 +379,6 @@ class WithoutWorkerCanvas(unittest.TestCase):
                 page.evaluate("document.getElementById('status').textContent"),
                 "This browser cannot draw on a canvas from a worker (OffscreenCanvas).",
             )
-            page.call("Input.dispatchKeyEvent", {"type": "keyDown", "key": "q", "text": "q"})
         finally:
             page.close()
 
