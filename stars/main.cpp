@@ -11,34 +11,37 @@
 #include <string_view>
 
 #include "common/fatal_report.hpp"
-#include "platform/raw_terminal.hpp"
+#include "common/pc/display_keyboard.hpp"
+#include "common/pc/memory_display.hpp"
+#include "common/pc/paced_display.hpp"
+#include "platform/pc/standard_input_keyboard.hpp"
+#include "platform/pc/system_clock.hpp"
+#include "platform/pc/thread_real_time.hpp"
 #include "platform/runtime/linux_process.hpp"
+#include "platform/runtime/raw_terminal.hpp"
 #include "platform/runtime/standard_handles.hpp"
 #include "platform/runtime/standard_output.hpp"
 #include "platform/runtime/terminal_console.hpp"
-#include "platform/screen/display_keyboard.hpp"
-#include "platform/screen/memory_display.hpp"
-#include "platform/screen/paced_display.hpp"
-#include "platform/screen/standard_input_keyboard.hpp"
-#include "platform/screen/time_of_day.hpp"
 #include "platform/terminal/terminal_output.hpp"
 #include "platform/window/sdl_video.hpp"
 #include "platform/window/window_output.hpp"
 #include "stars/display_choice.hpp"
 #include "stars/program_arguments.hpp"
-#include "stars/program_run.hpp"
 #include "stars/star_field_icon.hpp"
+#include "stars/stars_run.hpp"
 
 namespace {
 
 constexpr int standard_output = 1;
 
-// The run on this host: its console is the terminal, its process Linux's.
-template <platform::Video Display>
-[[noreturn]] void run(Display& display, platform::Keyboard& keyboard) {
+// The run on this host: its time of day is the host's local time, its console
+// the terminal, its process Linux's.
+template <pc::Video Display>
+[[noreturn]] void run(Display& display, pc::Keyboard& keyboard) {
+    platform::SystemClock clock;
     platform::TerminalConsole console;
     platform::LinuxProcess process;
-    stars::run_program(display, keyboard, console, process);
+    stars::run_program(display, keyboard, clock, console, process);
 }
 
 // An exception where none may pass (a destructor, a noexcept function, the
@@ -53,9 +56,10 @@ template <platform::Video Display>
 // are the bytes of standard input when it is redirected, otherwise the
 // display's. This is not the console test of the run-time: /dev/null is not
 // the console, yet its keys are the display's.
-[[noreturn]] void run_on(platform::DisplayOutput& output) {
-    platform::PacedDisplay display(output);
-    platform::DisplayKeyboard display_keys(display);
+[[noreturn]] void run_on(pc::DisplayOutput& output) {
+    platform::ThreadRealTime time;
+    pc::PacedDisplay display(output, time);
+    pc::DisplayKeyboard display_keys(display);
     platform::StandardInputKeyboard input_keys(display);
     if (platform::keys_from_standard_input()) {
         run(display, input_keys);
@@ -66,8 +70,8 @@ template <platform::Video Display>
 // No display offers the modes: the first mode set is error 5, and `why` is
 // the line on standard error.
 [[noreturn]] void run_without_display(const std::string& why) {
-    platform::MemoryDisplay display(false, why);
-    platform::MemoryKeyboard keyboard;
+    pc::MemoryDisplay display(false, why);
+    pc::MemoryKeyboard keyboard;
     run(display, keyboard);
 }
 

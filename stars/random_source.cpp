@@ -19,7 +19,7 @@ Real SeededRandomSource::next() {
     return static_cast<Real>(k) / 16777216.0F;
 }
 
-Real seconds_since_midnight(const platform::TimeOfDay& time) {
+Real seconds_since_midnight(const pc::TimeOfDay& time) {
     const long hundredths =
         ((static_cast<long>(time.hours) * 60 + time.minutes) * 60 + time.seconds) * 100 +
         time.hundredths;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "common/pc/time_of_day.hpp"
 #include "common/text.hpp"
-#include "platform/screen/time_of_day.hpp"
 
 namespace stars {
 
@@ -35,6 +35,6 @@ class SeededRandomSource final : public RandomSource {
 
 // The time of day as seconds since midnight with hundredths:
 // (((hours x 60 + minutes) x 60 + seconds) x 100 + hundredths) / 100.
-Real seconds_since_midnight(const platform::TimeOfDay& time);
+Real seconds_since_midnight(const pc::TimeOfDay& time);
 
 }  // namespace stars

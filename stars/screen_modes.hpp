@@ -7,8 +7,8 @@
 
 #include "common/display_mode.hpp"
 #include "common/failure_location.hpp"
+#include "common/pc/video.hpp"
 #include "common/runtime.hpp"
-#include "platform/screen/video.hpp"
 
 namespace stars {
 
@@ -22,27 +22,27 @@ void require_mode_set(bool mode_set, const std::string& refusal_reason, common::
 common::VideoMode text_mode_after(common::DisplayMode current);
 
 // 320 x 200, 256 colours: screen cleared, default palette, text 40 x 25.
-template <platform::Video Display>
+template <pc::Video Display>
 void switch_to_256_colour_mode(Display& video, common::Runtime& runtime,
                                common::CallSite at = common::CallSite::here()) {
     const bool mode_set = video.set_video_mode(common::VideoMode::graphics_320x200);
-    require_mode_set(mode_set, mode_set ? "" : platform::refusal_reason_of(video), runtime, at);
+    require_mode_set(mode_set, mode_set ? "" : pc::refusal_reason_of(video), runtime, at);
 }
 
 // 640 x 200, two colours: screen cleared, text 80 x 25.
-template <platform::Video Display>
+template <pc::Video Display>
 void switch_to_two_colour_mode(Display& video, common::Runtime& runtime,
                                common::CallSite at = common::CallSite::here()) {
     const bool mode_set = video.set_video_mode(common::VideoMode::graphics_640x200);
-    require_mode_set(mode_set, mode_set ? "" : platform::refusal_reason_of(video), runtime, at);
+    require_mode_set(mode_set, mode_set ? "" : pc::refusal_reason_of(video), runtime, at);
 }
 
 // The text mode of the layout in force, cleared.
-template <platform::Video Display>
+template <pc::Video Display>
 void switch_to_text_mode(Display& video, common::Runtime& runtime,
                          common::CallSite at = common::CallSite::here()) {
     const bool mode_set = video.set_video_mode(text_mode_after(video.current_mode()));
-    require_mode_set(mode_set, mode_set ? "" : platform::refusal_reason_of(video), runtime, at);
+    require_mode_set(mode_set, mode_set ? "" : pc::refusal_reason_of(video), runtime, at);
 }
 
 }  // namespace stars

@@ -2,7 +2,7 @@
 
 namespace stars {
 
-FrameEnd take_key(const platform::KeyPoll& poll, Integer& active_count) {
+FrameEnd take_key(const pc::KeyPoll& poll, Integer& active_count) {
     if (poll.input_ended) {
         return FrameEnd::input_ended;
     }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/screen/keyboard.hpp"
-#include "platform/screen/video.hpp"
+#include "common/pc/keyboard.hpp"
+#include "common/pc/video.hpp"
 #include "stars/random_source.hpp"
 #include "stars/star_table.hpp"
 
@@ -38,15 +38,15 @@ enum class FrameEnd {
 // What the frame's key poll does: "q" quits, "+" lowers the active count by
 // two and "-" raises it (for the next frame), in the count's 16-bit arithmetic;
 // every other key is ignored. The keys are compared as exact bytes.
-FrameEnd take_key(const platform::KeyPoll& poll, Integer& active_count);
+FrameEnd take_key(const pc::KeyPoll& poll, Integer& active_count);
 
 // The frame loop, compiled for the display the program runs on: its pixel
 // services are the display's own inline members. The keyboard is chosen at run
 // time, and polled once a frame through its interface.
-template <platform::Video Display>
+template <pc::Video Display>
 class StarField {
   public:
-    StarField(Display& video, platform::Keyboard& keyboard, RandomSource& random)
+    StarField(Display& video, pc::Keyboard& keyboard, RandomSource& random)
         : video_(video), keyboard_(keyboard), random_(random) {}
 
     // Active count 50 and the start-up fill: star 1 respawned, stars 2 to 100
@@ -66,19 +66,19 @@ class StarField {
     void light(Integer x, Integer y);
 
     Display& video_;
-    platform::Keyboard& keyboard_;
+    pc::Keyboard& keyboard_;
     RandomSource& random_;
     StarTable table_;
     Integer active_count_ = 0;
 };
 
-template <platform::Video Display>
+template <pc::Video Display>
 void StarField<Display>::start() {
     active_count_ = initial_active_count;
     respawn(table_, 1, random_);
 }
 
-template <platform::Video Display>
+template <pc::Video Display>
 FrameEnd StarField<Display>::run_frame() {
     // The count is read once: a key changes it for the next frame only. Nothing
     // bounds the count itself ("+" and "-" stay symmetric in its 16-bit range),
@@ -101,7 +101,7 @@ FrameEnd StarField<Display>::run_frame() {
 
 // A star lights only a black pixel and darkens only a white one, so that a star
 // that lands on a lit pixel (another star, the caption) leaves it alone.
-template <platform::Video Display>
+template <pc::Video Display>
 void StarField<Display>::process_star(std::size_t i) {
     if (video_.read_pixel(table_.x[i], table_.y[i]) == colour_white) {
         video_.write_pixel(table_.x[i], table_.y[i], colour_black);
@@ -123,7 +123,7 @@ void StarField<Display>::process_star(std::size_t i) {
 
 // The move, each coordinate bound-tested after its own step: a star that
 // leaves the columns is respawned before its row moves.
-template <platform::Video Display>
+template <pc::Video Display>
 void StarField<Display>::move_with_respawn(std::size_t i) {
     const auto star = static_cast<Integer>(i);
     table_.x[i] = static_cast<Integer>(table_.x[i] + table_.dx[i]);
@@ -136,7 +136,7 @@ void StarField<Display>::move_with_respawn(std::size_t i) {
     }
 }
 
-template <platform::Video Display>
+template <pc::Video Display>
 void StarField<Display>::light(Integer x, Integer y) {
     if (video_.read_pixel(x, y) == colour_black) {
         video_.write_pixel(x, y, colour_white);

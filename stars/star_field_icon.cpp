@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen/memory_display.hpp"
-#include "platform/screen/palette.hpp"
-#include "platform/screen/screen_memory.hpp"
-#include "platform/screen/video.hpp"
+#include "common/pc/memory_display.hpp"
+#include "common/pc/palette.hpp"
+#include "common/pc/screen_memory.hpp"
+#include "common/pc/video.hpp"
 #include "stars/random_source.hpp"
 #include "stars/star_field.hpp"
 #include "stars/star_table.hpp"
@@ -23,7 +23,7 @@ namespace stars {
 namespace {
 
 constexpr int screen_width = 320;
-constexpr int screen_height = platform::ScreenMemory::height_px;
+constexpr int screen_height = pc::ScreenMemory::height_px;
 constexpr int warm_up_frames = 300;  // until the respawns no longer move in step
 constexpr int trail_frames = 20;
 constexpr int icon_star_count = 100;  // every star of the table
@@ -66,17 +66,17 @@ class TrailVideo final : public common::DisplayModeControl {
     }
 
   private:
-    platform::ScreenMemory screen_;
+    pc::ScreenMemory screen_;
     std::vector<int> lit_in_frame_;
     int frame_ = 0;
 };
 
-static_assert(platform::Video<TrailVideo>);
+static_assert(pc::Video<TrailVideo>);
 
 // Brightness 0 to 1 of every screen pixel: the head of a trail 1, its tail fading.
 std::vector<float> star_trails() {
     TrailVideo video;
-    platform::MemoryKeyboard keyboard;
+    pc::MemoryKeyboard keyboard;
     stars::SeededRandomSource random;
     random.seed(seed);
     video.set_video_mode(common::VideoMode::graphics_320x200);
@@ -108,7 +108,7 @@ struct Rgba {
 };
 
 Rgba colour_of(std::uint8_t index) {
-    const std::uint32_t argb = platform::argb_of(platform::default_palette()[index]);
+    const std::uint32_t argb = pc::argb_of(pc::default_palette()[index]);
     return {static_cast<float>((argb >> 16U) & 0xFFU), static_cast<float>((argb >> 8U) & 0xFFU),
             static_cast<float>(argb & 0xFFU)};
 }

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/glyphs.hpp"
-#include "platform/screen/memory_display.hpp"
+#include "common/pc/glyphs.hpp"
+#include "common/pc/memory_display.hpp"
 #include "stars/random_source.hpp"
 #include "stars/star_field.hpp"
 
@@ -52,7 +52,7 @@ class FloorLoop {
         }
         constexpr std::string_view caption = "VOKATRUL!";
         for (std::size_t c = 0; c < caption.size(); ++c) {
-            const platform::Glyph& rows = platform::glyph(static_cast<unsigned char>(caption[c]));
+            const pc::Glyph& rows = pc::glyph(static_cast<unsigned char>(caption[c]));
             for (std::size_t y = 0; y < 8; ++y) {
                 std::uint8_t* line = &screen_[(72 + y) * 320 + 72 + c * 8];
                 for (std::size_t x = 0; x < 8; ++x) {
@@ -96,12 +96,12 @@ void time_frames(benchmark::State& state, Frame frame) {
 
 // The frame loop of the program, with no key waiting at each poll.
 void frame_loop(benchmark::State& state) {
-    platform::MemoryDisplay display;
-    platform::MemoryKeyboard keyboard;
+    pc::MemoryDisplay display;
+    pc::MemoryKeyboard keyboard;
     display.set_video_mode(common::VideoMode::graphics_320x200);
     stars::SeededRandomSource random;
     random.seed(seed);
-    stars::StarField<platform::MemoryDisplay> field(display, keyboard, random);
+    stars::StarField<pc::MemoryDisplay> field(display, keyboard, random);
     field.start();
     field.set_active_count(static_cast<common::Integer>(state.range(0)));
     time_frames(state, [&field] { benchmark::DoNotOptimize(field.run_frame()); });

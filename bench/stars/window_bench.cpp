@@ -26,10 +26,11 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "common/pc/display_keyboard.hpp"
+#include "common/pc/paced_display.hpp"
+#include "common/pc/palette.hpp"
 #include "cpu_time.hpp"
-#include "platform/screen/display_keyboard.hpp"
-#include "platform/screen/paced_display.hpp"
-#include "platform/screen/palette.hpp"
+#include "platform/pc/thread_real_time.hpp"
 #include "platform/window/picture_scaler.hpp"
 #include "platform/window/window_output.hpp"
 #include "stars/random_source.hpp"
@@ -44,15 +45,16 @@ using Clock = std::chrono::steady_clock;
 void paced_frame_rates() {
     for (const int count : {0, 10, 50, 100}) {
         platform::WindowOutput window;
-        platform::PacedDisplay display(window);
-        platform::DisplayKeyboard keyboard(display);
+        platform::ThreadRealTime time;
+        pc::PacedDisplay display(window, time);
+        pc::DisplayKeyboard keyboard(display);
         stars::SeededRandomSource random;
         random.seed(1234.5F);
         if (!display.set_video_mode(common::VideoMode::graphics_320x200)) {
             std::printf("no window\n");
             return;
         }
-        stars::StarField<platform::PacedDisplay> field(display, keyboard, random);
+        stars::StarField<pc::PacedDisplay> field(display, keyboard, random);
         field.start();
         field.set_active_count(static_cast<common::Integer>(count));
         for (int i = 0; i < 50; ++i) {
@@ -113,13 +115,13 @@ int run_floor(int width, int height) {
         }
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (surface != nullptr && SDL_LockSurface(surface) == 0) {
-            const platform::PictureRect area = platform::picture_area(surface->w, surface->h);
+            const pc::PictureRect area = platform::picture_area(surface->w, surface->h);
             const int area_width = area.right - area.left;
             const int area_height = area.bottom - area.top;
             std::array<std::uint32_t, 256> colours{};
-            const platform::Palette& palette = platform::default_palette();
+            const pc::Palette& palette = pc::default_palette();
             for (std::size_t i = 0; i < colours.size(); ++i) {
-                const std::uint32_t argb = platform::argb_of(palette[i]);
+                const std::uint32_t argb = pc::argb_of(palette[i]);
                 colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(argb >> 16U),
                                         static_cast<Uint8>(argb >> 8U), static_cast<Uint8>(argb));
             }

@@ -1,7 +1,7 @@
 #include "platform/dos/descriptor_source.hpp"
 
 #include "platform/dos/system_errors.hpp"
-#include "platform/posix_io.hpp"
+#include "platform/runtime/posix_io.hpp"
 
 namespace platform::dos {
 

@@ -15,7 +15,7 @@
 #include "platform/dos/host_path.hpp"
 #include "platform/dos/linux_process_control.hpp"
 #include "platform/dos/system_errors.hpp"
-#include "platform/posix_io.hpp"
+#include "platform/runtime/posix_io.hpp"
 
 namespace platform::dos {
 

@@ -10,7 +10,7 @@
 
 #include "platform/dos/descriptor.hpp"
 #include "platform/dos/host_path.hpp"
-#include "platform/posix_io.hpp"
+#include "platform/runtime/posix_io.hpp"
 
 namespace platform::dos {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/posix_io.hpp"
+#include "platform/runtime/posix_io.hpp"
 
 namespace platform {
 

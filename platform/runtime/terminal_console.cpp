@@ -7,8 +7,8 @@
 #include <span>
 #include <thread>
 
-#include "platform/posix_io.hpp"
-#include "platform/raw_terminal.hpp"
+#include "platform/runtime/posix_io.hpp"
+#include "platform/runtime/raw_terminal.hpp"
 
 namespace platform {
 

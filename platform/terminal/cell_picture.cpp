@@ -113,17 +113,17 @@ const std::vector<char32_t>& CellPicture::cells_of(std::span<const std::uint8_t>
 
 const std::vector<char32_t>& CellPicture::cells_of(std::span<const std::uint8_t> indices,
                                                    int width_px,
-                                                   std::span<const PictureRect> changes) {
-    const PictureRect whole{0, 0, width_px, ScreenMemory::height_px};
+                                                   std::span<const pc::PictureRect> changes) {
+    const pc::PictureRect whole{0, 0, width_px, pc::ScreenMemory::height_px};
     std::fill(stale_rows_.begin(), stale_rows_.end(), 0);
     if (width_px != width_px_) {
         start(width_px);
         changes = std::span(&whole, 1);
     }
-    for (const PictureRect& change : changes) {
-        const PictureRect rect{std::max(change.left, 0), std::max(change.top, 0),
-                               std::min(change.right, width_px),
-                               std::min(change.bottom, ScreenMemory::height_px)};
+    for (const pc::PictureRect& change : changes) {
+        const pc::PictureRect rect{std::max(change.left, 0), std::max(change.top, 0),
+                                   std::min(change.right, width_px),
+                                   std::min(change.bottom, pc::ScreenMemory::height_px)};
         if (rect.left < rect.right && rect.top < rect.bottom) {
             take_pixels(indices, rect);
         }
@@ -138,7 +138,7 @@ const std::vector<char32_t>& CellPicture::cells_of(std::span<const std::uint8_t>
 // A refresh costs the pixels whose lit state changed, not the rectangles
 // around them: the rectangles are spans of whole 1/40ths of the width, and
 // a star recoloured stays lit.
-void CellPicture::take_pixels(std::span<const std::uint8_t> indices, const PictureRect& rect) {
+void CellPicture::take_pixels(std::span<const std::uint8_t> indices, const pc::PictureRect& rect) {
     const LitIndices& lit_index = lit_indices();
     const int glyph_columns = width_px_ / glyph_px;
     for (int y = rect.top; y < rect.bottom; ++y) {
@@ -177,7 +177,7 @@ void CellPicture::take_pixels(std::span<const std::uint8_t> indices, const Pictu
 
 void CellPicture::start(int width_px) {
     width_px_ = width_px;
-    const int height_px = ScreenMemory::height_px;
+    const int height_px = pc::ScreenMemory::height_px;
     const int dots_wide = layout_.dots_wide();
     const int dots_high = layout_.dots_high();
     // Where dots stand for more than a pixel each, the glyphs would be lost:
@@ -204,7 +204,7 @@ void CellPicture::start(int width_px) {
     stale_.assign(cells, 0);
     stale_rows_.assign(static_cast<std::size_t>(layout_.rows), 0);
     cells_.assign(cells, U' ');
-    mark_stale(PictureRect{0, 0, width_px, height_px});
+    mark_stale(pc::PictureRect{0, 0, width_px, height_px});
 }
 
 // The characters of the glyph cells under the changes, and the runs of the
@@ -212,7 +212,7 @@ void CellPicture::start(int width_px) {
 // of the dots or given back, and the cells its characters cover drawn anew.
 void CellPicture::find_changed_text() {
     const int glyph_columns = width_px_ / glyph_px;
-    const int glyph_rows = ScreenMemory::height_px / glyph_px;
+    const int glyph_rows = pc::ScreenMemory::height_px / glyph_px;
     for (int row = 0; row < glyph_rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row) * glyph_columns;
         bool changed = false;
@@ -253,7 +253,7 @@ void CellPicture::take_out_of_dots(const TextRun& run, std::uint8_t taken) {
     mark_stale(cells_of_run(run));
 }
 
-PictureRect CellPicture::pixels_of_run(const TextRun& run) const {
+pc::PictureRect CellPicture::pixels_of_run(const TextRun& run) const {
     return {run.column * glyph_px, run.row * glyph_px,
             (run.column + static_cast<int>(run.text.size())) * glyph_px, (run.row + 1) * glyph_px};
 }
@@ -269,14 +269,14 @@ CellPicture::TextCells CellPicture::cells_of_run(const TextRun& run) const {
     const int first = first_px * dots_wide / width_px_ / layout_.dots_per_column;
     const int past =
         std::max(first + 1, ((past_px - 1) * dots_wide / width_px_) / layout_.dots_per_column + 1);
-    const int row = (run.row * glyph_px + glyph_px / 2) * dots_high / ScreenMemory::height_px /
+    const int row = (run.row * glyph_px + glyph_px / 2) * dots_high / pc::ScreenMemory::height_px /
                     layout_.dots_per_row;
     const int count = std::min(
         {static_cast<int>(run.text.size()), past - first, std::max(layout_.columns - first, 0)});
     return {row, first, count};
 }
 
-void CellPicture::mark_stale(const PictureRect& rect) {
+void CellPicture::mark_stale(const pc::PictureRect& rect) {
     const DotSpan columns{dots_over_column_[static_cast<std::size_t>(rect.left)].begin,
                           dots_over_column_[static_cast<std::size_t>(rect.right - 1)].end};
     const DotSpan rows{dots_over_row_[static_cast<std::size_t>(rect.top)].begin,

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/terminal/dot_pooling.hpp"
 #include "platform/terminal/layout.hpp"
 #include "platform/terminal/screen_text.hpp"
@@ -50,7 +50,7 @@ class CellPicture {
     // holds the rectangles of the picture that differ from the last call's;
     // the first call, and one for a picture of another width, draws all.
     const std::vector<char32_t>& cells_of(std::span<const std::uint8_t> indices, int width_px,
-                                          std::span<const PictureRect> changes);
+                                          std::span<const pc::PictureRect> changes);
     // The rows of cells that the last call drew anew, a flag each: the other
     // rows are as they were before it.
     [[nodiscard]] std::span<const std::uint8_t> redrawn_rows() const { return stale_rows_; }
@@ -73,12 +73,12 @@ class CellPicture {
     };
 
     void start(int width_px);
-    void take_pixels(std::span<const std::uint8_t> indices, const PictureRect& rect);
+    void take_pixels(std::span<const std::uint8_t> indices, const pc::PictureRect& rect);
     void find_changed_text();
     void take_out_of_dots(const TextRun& run, std::uint8_t taken);
-    [[nodiscard]] PictureRect pixels_of_run(const TextRun& run) const;
+    [[nodiscard]] pc::PictureRect pixels_of_run(const TextRun& run) const;
     [[nodiscard]] TextCells cells_of_run(const TextRun& run) const;
-    void mark_stale(const PictureRect& rect);
+    void mark_stale(const pc::PictureRect& rect);
     void mark_stale(int x, int y);
     void mark_stale(const TextCells& text);
     [[nodiscard]] bool shows_dot(PixelSpan xs, PixelSpan ys) const;

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/screen/palette.hpp"
+#include "common/pc/palette.hpp"
 
 namespace platform {
 
 const LitIndices& lit_indices() {
     static const LitIndices table = [] {
         LitIndices lit{};
-        const Palette& palette = default_palette();
+        const pc::Palette& palette = pc::default_palette();
         for (std::size_t i = 0; i < lit.size(); ++i) {
-            const PaletteEntry& e = palette[i];
+            const pc::PaletteEntry& e = palette[i];
             lit[i] = e.red != 0 || e.green != 0 || e.blue != 0 ? 1 : 0;
         }
         return lit;

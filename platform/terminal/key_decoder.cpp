@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/screen/keyboard.hpp"
+#include "common/pc/keyboard.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 #include "platform/terminal/escape_tokenizer.hpp"
 
@@ -18,13 +18,13 @@ constexpr int shift_bit = 1;
 constexpr int alt_bit = 2;
 constexpr int ctrl_bit = 4;
 
-ScanCode after(ScanCode first, int steps) {
-    return static_cast<ScanCode>(static_cast<int>(first) + steps);
+pc::ScanCode after(pc::ScanCode first, int steps) {
+    return static_cast<pc::ScanCode>(static_cast<int>(first) + steps);
 }
 
 // Function key `number` (1 to 12) in the table of its modifiers, Alt before
 // Ctrl before Shift, as the window chooses.
-ScanCode function_key(int number, int modifier) {
+pc::ScanCode function_key(int number, int modifier) {
     const int bits = modifier - 1;
     std::size_t table = 0;
     if ((bits & alt_bit) != 0) {
@@ -35,12 +35,12 @@ ScanCode function_key(int number, int modifier) {
         table = 1;
     }
     if (number <= 10) {
-        constexpr std::array<ScanCode, 4> f1{ScanCode::f1, ScanCode::shift_f1, ScanCode::ctrl_f1,
-                                             ScanCode::alt_f1};
+        constexpr std::array<pc::ScanCode, 4> f1{pc::ScanCode::f1, pc::ScanCode::shift_f1,
+                                                 pc::ScanCode::ctrl_f1, pc::ScanCode::alt_f1};
         return after(f1[table], number - 1);
     }
-    constexpr std::array<ScanCode, 4> f11{ScanCode::f11, ScanCode::shift_f11, ScanCode::ctrl_f11,
-                                          ScanCode::alt_f11};
+    constexpr std::array<pc::ScanCode, 4> f11{pc::ScanCode::f11, pc::ScanCode::shift_f11,
+                                              pc::ScanCode::ctrl_f11, pc::ScanCode::alt_f11};
     return after(f11[table], number - 11);
 }
 
@@ -82,22 +82,22 @@ std::optional<Parameters> parse_parameters(std::string_view text) {
 }
 
 // The "CSI n ~" keys of the VT220 and xterm.
-std::optional<ScanCode> tilde_key(const Parameters& p) {
+std::optional<pc::ScanCode> tilde_key(const Parameters& p) {
     switch (p.first) {
         case 1:
         case 7:
-            return ScanCode::home;
+            return pc::ScanCode::home;
         case 2:
-            return ScanCode::insert;
+            return pc::ScanCode::insert;
         case 3:
-            return ScanCode::delete_key;
+            return pc::ScanCode::delete_key;
         case 4:
         case 8:
-            return ScanCode::end;
+            return pc::ScanCode::end;
         case 5:
-            return ScanCode::page_up;
+            return pc::ScanCode::page_up;
         case 6:
-            return ScanCode::page_down;
+            return pc::ScanCode::page_down;
         default:
             break;
     }
@@ -116,27 +116,27 @@ std::optional<ScanCode> tilde_key(const Parameters& p) {
 
 // The keys ending in a letter, after CSI or SS3. Cursor keys keep their code
 // with any modifier, as in the window.
-std::optional<ScanCode> letter_key(char final, const Parameters& p) {
+std::optional<pc::ScanCode> letter_key(char final, const Parameters& p) {
     switch (final) {
         case 'A':
-            return ScanCode::up;
+            return pc::ScanCode::up;
         case 'B':
-            return ScanCode::down;
+            return pc::ScanCode::down;
         case 'C':
-            return ScanCode::right;
+            return pc::ScanCode::right;
         case 'D':
-            return ScanCode::left;
+            return pc::ScanCode::left;
         case 'H':
-            return ScanCode::home;
+            return pc::ScanCode::home;
         case 'F':
-            return ScanCode::end;
+            return pc::ScanCode::end;
         case 'P':
         case 'Q':
         case 'R':
         case 'S':
             return function_key(final - 'P' + 1, p.modifier);
         case 'Z':
-            return ScanCode::shift_tab;
+            return pc::ScanCode::shift_tab;
         default:
             return std::nullopt;
     }
@@ -144,7 +144,7 @@ std::optional<ScanCode> letter_key(char final, const Parameters& p) {
 
 // The key a token stands for; nothing for a reply, a report or a key we do
 // not know.
-std::optional<ScanCode> scan_code_of(const EscapeToken& token) {
+std::optional<pc::ScanCode> scan_code_of(const EscapeToken& token) {
     if (token.kind == EscapeTokenKind::console_key) {
         return token.final >= 'A' && token.final <= 'E'
                    ? std::optional(function_key(token.final - 'A' + 1, 1))
@@ -176,8 +176,8 @@ void give_keys(const EscapeToken& token, std::vector<std::string>& keys) {
         case EscapeTokenKind::control_sequence:
         case EscapeTokenKind::single_shift:
         case EscapeTokenKind::console_key:
-            if (const std::optional<ScanCode> code = scan_code_of(token)) {
-                keys.push_back(extended_key(*code));
+            if (const std::optional<pc::ScanCode> code = scan_code_of(token)) {
+                keys.push_back(pc::extended_key(*code));
             }
             return;
         case EscapeTokenKind::string:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/screen/palette.hpp"
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/palette.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 #include "platform/terminal/kitty_encoder.hpp"
 #include "platform/terminal/sixel_encoder.hpp"
@@ -17,8 +17,8 @@ namespace {
 // cells' own background there.
 constexpr std::uint32_t transparent = 0;
 
-std::uint32_t rgba_word(PaletteEntry entry) {
-    const std::uint32_t argb = argb_of(entry);
+std::uint32_t rgba_word(pc::PaletteEntry entry) {
+    const std::uint32_t argb = pc::argb_of(entry);
     const std::uint32_t red = (argb >> 16U) & 0xFFU;
     const std::uint32_t green = (argb >> 8U) & 0xFFU;
     const std::uint32_t blue = argb & 0xFFU;
@@ -63,7 +63,7 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
         rgba_.assign(static_cast<std::size_t>(tile_columns) * layout.cell_width_px *
                          layout.band_rows * layout.cell_height_px * 4,
                      0);
-        for (const PaletteEntry& entry : default_palette()) {
+        for (const pc::PaletteEntry& entry : pc::default_palette()) {
             colours_.push_back(rgba_word(entry));
         }
         kitty_ = std::make_unique<KittyEncoder>();
@@ -83,8 +83,8 @@ void PixelPicture::map_source(int width_px) {
             static_cast<int>(static_cast<long long>(x) * width_px / picture_width);
     }
     for (int y = 0; y < picture_height; ++y) {
-        source_y_[static_cast<std::size_t>(layout_.offset_y_px) + y] =
-            static_cast<int>(static_cast<long long>(y) * ScreenMemory::height_px / picture_height);
+        source_y_[static_cast<std::size_t>(layout_.offset_y_px) + y] = static_cast<int>(
+            static_cast<long long>(y) * pc::ScreenMemory::height_px / picture_height);
     }
     for (Tile& tile : tiles_) {
         tile.source_first_x = tile.source_last_x = -1;

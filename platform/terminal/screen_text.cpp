@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "platform/screen/glyphs.hpp"
+#include "common/pc/glyphs.hpp"
 
 namespace platform {
 
 namespace {
 
-constexpr int cell_px = glyph_size_px;
+constexpr int cell_px = pc::glyph_size_px;
 constexpr int tolerated_pixels = 2;
 constexpr int pixels_for_tolerance = 6;
 
 using CellBits = GlyphBits;
 
-CellBits bits_of(const Glyph& rows) {
+CellBits bits_of(const pc::Glyph& rows) {
     CellBits bits = 0;
     for (const std::uint8_t row : rows) {
         bits = (bits << 8U) | row;
@@ -31,7 +31,7 @@ struct GlyphTable {
 
     GlyphTable() {
         for (int code = '!'; code <= '~'; ++code) {
-            const CellBits b = bits_of(glyph(static_cast<unsigned char>(code)));
+            const CellBits b = bits_of(pc::glyph(static_cast<unsigned char>(code)));
             bits[static_cast<std::size_t>(code)] = b;
             exact.emplace(b, static_cast<char>(code));
         }

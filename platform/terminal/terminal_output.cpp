@@ -97,7 +97,7 @@ void TerminalOutput::lay_out() {
     cleared_ = true;
 }
 
-bool TerminalOutput::take_input(KeyBuffer& keys, const ScreenMemory& /*screen*/) {
+bool TerminalOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& /*screen*/) {
     for (std::string& key : early_keys_) {
         keys.push(std::move(key));
     }
@@ -107,7 +107,7 @@ bool TerminalOutput::take_input(KeyBuffer& keys, const ScreenMemory& /*screen*/)
 
 // Takes the bytes the terminal sent; its keys go into `keys`. False once the
 // terminal's input has ended.
-bool TerminalOutput::handle_input(KeyBuffer& key_buffer) {
+bool TerminalOutput::handle_input(pc::KeyBuffer& key_buffer) {
     if (session_->input_fd() < 0) {
         return true;
     }
@@ -124,7 +124,7 @@ bool TerminalOutput::handle_input(KeyBuffer& key_buffer) {
     return input_open;
 }
 
-void TerminalOutput::present(ScreenMemory& screen) {
+void TerminalOutput::present(pc::ScreenMemory& screen) {
     if (released_) {
         return;  // the screen is the user's again
     }

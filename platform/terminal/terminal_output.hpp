@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/display_output.hpp"
+#include "common/pc/display_output.hpp"
 #include "platform/terminal/key_decoder.hpp"
 
 namespace platform {
@@ -27,7 +27,7 @@ class PixelPicture;
 // Whether `output_fd` is a terminal, which the output could draw on.
 bool is_terminal(int output_fd);
 
-class TerminalOutput final : public DisplayOutput {
+class TerminalOutput final : public pc::DisplayOutput {
   public:
     explicit TerminalOutput(int output_fd);
     ~TerminalOutput() override;
@@ -38,13 +38,13 @@ class TerminalOutput final : public DisplayOutput {
     // be read for its keys (terminal_session.hpp), otherwise without.
     bool open(std::string& why_not) override;
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
-    void present(ScreenMemory& screen) override;
-    bool take_input(KeyBuffer& keys, const ScreenMemory& screen) override;
+    void present(pc::ScreenMemory& screen) override;
+    bool take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& screen) override;
     void release() override;
 
   private:
     void lay_out();
-    bool handle_input(KeyBuffer& key_buffer);
+    bool handle_input(pc::KeyBuffer& key_buffer);
 
     int output_fd_;
     std::unique_ptr<TerminalSession> session_;
@@ -54,7 +54,7 @@ class TerminalOutput final : public DisplayOutput {
     std::vector<char32_t> shown_cells_;
     bool cleared_ = true;    // the terminal shows black only: everything is drawn
     bool released_ = false;  // given back: nothing more is drawn
-    std::vector<PictureRect> changes_;
+    std::vector<pc::PictureRect> changes_;
     KeyDecoder decoder_;
     std::vector<std::string> early_keys_;  // typed before the terminal answered
 };

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <span>
 
-#include "platform/posix_io.hpp"
-#include "platform/raw_terminal.hpp"
-#include "platform/screen/standard_input_keyboard.hpp"
+#include "platform/pc/standard_input_keyboard.hpp"
+#include "platform/runtime/posix_io.hpp"
+#include "platform/runtime/raw_terminal.hpp"
 #include "platform/terminal/escape_sequences.hpp"
 
 namespace platform {

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include "platform/screen/host_sleep.hpp"
-
 namespace platform {
 
 namespace {
@@ -45,11 +43,11 @@ void WebConsole::read_key_after_pause(std::chrono::milliseconds pause) {
         display_.write_line(line_);
         line_.clear();
     }
-    const auto until = std::chrono::steady_clock::now() + pause;
-    while (std::chrono::steady_clock::now() < until) {
+    const auto until = time_.now() + pause;
+    while (time_.now() < until) {
         wait_a_refresh();
     }
-    KeyBuffer keys;
+    pc::KeyBuffer keys;
     output_.take_keys(keys);
     while (keys.take()) {
     }
@@ -61,7 +59,7 @@ void WebConsole::read_key_after_pause(std::chrono::milliseconds pause) {
 
 void WebConsole::wait_a_refresh() {
     output_.show_last_picture();
-    sleep_until(std::chrono::steady_clock::now() + output_.refresh_period());
+    time_.sleep_until(time_.now() + output_.refresh_period());
 }
 
 }  // namespace platform

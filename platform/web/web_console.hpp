@@ -9,14 +9,15 @@
 #include <string_view>
 
 #include "common/console.hpp"
-#include "platform/screen/paced_display.hpp"
+#include "common/pc/paced_display.hpp"
 #include "platform/web/web_output.hpp"
 
 namespace platform {
 
 class WebConsole final : public common::Console {
   public:
-    WebConsole(PacedDisplay& display, WebOutput& output) : display_(display), output_(output) {}
+    WebConsole(pc::PacedDisplay& display, WebOutput& output, pc::RealTime& time)
+        : display_(display), output_(output), time_(time) {}
 
     void write(std::string_view bytes) override;
     void write_error(std::string_view bytes) override;
@@ -28,8 +29,9 @@ class WebConsole final : public common::Console {
     // Waits one refresh, the picture drawn meanwhile.
     void wait_a_refresh();
 
-    PacedDisplay& display_;
+    pc::PacedDisplay& display_;
     WebOutput& output_;
+    pc::RealTime& time_;
     std::string line_;  // written up to its end of line
 };
 

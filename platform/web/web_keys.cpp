@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen/pc_keys.hpp"
+#include "common/pc/pc_keys.hpp"
 
 namespace platform {
 
@@ -32,7 +32,7 @@ constexpr std::array<PlacedKey, 47> main_block{{
 
 struct NamedKey {
     std::string_view name;  // KeyboardEvent.key, or .code on the keypad
-    PcKey key;
+    pc::PcKey key;
     bool keypad;
 };
 
@@ -40,36 +40,36 @@ struct NamedKey {
 // go by their place, so that Num Lock decides between digit and cursor key as
 // on the PC.
 constexpr std::array<NamedKey, 30> named_keys{{
-    {"Enter", PcKey::enter, false},
-    {"NumpadEnter", PcKey::enter, true},
-    {"Backspace", PcKey::backspace, false},
-    {"Escape", PcKey::escape, false},
-    {"Tab", PcKey::tab, false},
-    {"Home", PcKey::home, false},
-    {"ArrowUp", PcKey::up, false},
-    {"PageUp", PcKey::page_up, false},
-    {"ArrowLeft", PcKey::left, false},
-    {"ArrowRight", PcKey::right, false},
-    {"End", PcKey::end, false},
-    {"ArrowDown", PcKey::down, false},
-    {"PageDown", PcKey::page_down, false},
-    {"Insert", PcKey::insert, false},
-    {"Delete", PcKey::delete_key, false},
-    {"Numpad7", PcKey::home, true},
-    {"Numpad8", PcKey::up, true},
-    {"Numpad9", PcKey::page_up, true},
-    {"Numpad4", PcKey::left, true},
-    {"Numpad6", PcKey::right, true},
-    {"Numpad1", PcKey::end, true},
-    {"Numpad2", PcKey::down, true},
-    {"Numpad3", PcKey::page_down, true},
-    {"Numpad0", PcKey::insert, true},
-    {"NumpadDecimal", PcKey::delete_key, true},
-    {"NumpadMultiply", PcKey::keypad_multiply, true},
-    {"NumpadSubtract", PcKey::keypad_minus, true},
-    {"NumpadAdd", PcKey::keypad_plus, true},
-    {"NumpadDivide", PcKey::keypad_divide, true},
-    {"Numpad5", PcKey::other, true},
+    {"Enter", pc::PcKey::enter, false},
+    {"NumpadEnter", pc::PcKey::enter, true},
+    {"Backspace", pc::PcKey::backspace, false},
+    {"Escape", pc::PcKey::escape, false},
+    {"Tab", pc::PcKey::tab, false},
+    {"Home", pc::PcKey::home, false},
+    {"ArrowUp", pc::PcKey::up, false},
+    {"PageUp", pc::PcKey::page_up, false},
+    {"ArrowLeft", pc::PcKey::left, false},
+    {"ArrowRight", pc::PcKey::right, false},
+    {"End", pc::PcKey::end, false},
+    {"ArrowDown", pc::PcKey::down, false},
+    {"PageDown", pc::PcKey::page_down, false},
+    {"Insert", pc::PcKey::insert, false},
+    {"Delete", pc::PcKey::delete_key, false},
+    {"Numpad7", pc::PcKey::home, true},
+    {"Numpad8", pc::PcKey::up, true},
+    {"Numpad9", pc::PcKey::page_up, true},
+    {"Numpad4", pc::PcKey::left, true},
+    {"Numpad6", pc::PcKey::right, true},
+    {"Numpad1", pc::PcKey::end, true},
+    {"Numpad2", pc::PcKey::down, true},
+    {"Numpad3", pc::PcKey::page_down, true},
+    {"Numpad0", pc::PcKey::insert, true},
+    {"NumpadDecimal", pc::PcKey::delete_key, true},
+    {"NumpadMultiply", pc::PcKey::keypad_multiply, true},
+    {"NumpadSubtract", pc::PcKey::keypad_minus, true},
+    {"NumpadAdd", pc::PcKey::keypad_plus, true},
+    {"NumpadDivide", pc::PcKey::keypad_divide, true},
+    {"Numpad5", pc::PcKey::other, true},
 }};
 
 constexpr std::array<std::string_view, 12> function_keys{"F1", "F2", "F3", "F4",  "F5",  "F6",
@@ -81,9 +81,9 @@ bool is_character(std::string_view key) {
     return key.size() == 1 && static_cast<unsigned char>(key.front()) < 0x80;
 }
 
-PcKeyPress pc_press(std::string_view code, std::string_view key, int modifiers) {
-    PcKeyPress press;
-    press.key = is_character(key) ? PcKey::character : PcKey::other;
+pc::PcKeyPress pc_press(std::string_view code, std::string_view key, int modifiers) {
+    pc::PcKeyPress press;
+    press.key = is_character(key) ? pc::PcKey::character : pc::PcKey::other;
     for (const NamedKey& entry : named_keys) {
         const bool keypad_place = code.starts_with("Numpad") && entry.name == code;
         if (keypad_place || (!code.starts_with("Numpad") && entry.name == key)) {
@@ -93,7 +93,7 @@ PcKeyPress pc_press(std::string_view code, std::string_view key, int modifiers) 
     }
     for (std::size_t number = 0; number < function_keys.size(); ++number) {
         if (key == function_keys[number]) {
-            press.key = static_cast<PcKey>(static_cast<std::size_t>(PcKey::f1) + number);
+            press.key = static_cast<pc::PcKey>(static_cast<std::size_t>(pc::PcKey::f1) + number);
         }
     }
     for (const PlacedKey& entry : main_block) {
@@ -116,8 +116,8 @@ PcKeyPress pc_press(std::string_view code, std::string_view key, int modifiers) 
 
 std::optional<std::string> web_key_text(std::string_view code, std::string_view key,
                                         int modifiers) {
-    const PcKeyPress press = pc_press(code, key, modifiers);
-    if (std::optional<std::string> text = pc_key_text(press)) {
+    const pc::PcKeyPress press = pc_press(code, key, modifiers);
+    if (std::optional<std::string> text = pc::pc_key_text(press)) {
         return text;
     }
     // Without Alt and Ctrl a character key types its character, as the

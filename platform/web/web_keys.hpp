@@ -1,5 +1,5 @@
 // The page's key presses as the PC keyboard's key texts, by the window's rules
-// (platform/screen/pc_keys.hpp): a press arrives as its place on the keyboard
+// (common/pc/pc_keys.hpp): a press arrives as its place on the keyboard
 // (KeyboardEvent.code), its character or name (KeyboardEvent.key) and the
 // modifiers held. AltGr is no Alt: the page sends its characters as the key.
 #pragma once

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/screen/palette.hpp"
+#include "common/pc/palette.hpp"
 #include "platform/web/web_keys.hpp"
 
 namespace platform {
@@ -47,13 +47,13 @@ EM_JS(int, web_next_key, (char* code, int code_size, char* key, int key_size, in
 
 // The picture's pixels in the palette's colours, the page's RGBA.
 void to_rgba(std::span<const std::uint8_t> indices, std::span<std::uint8_t> rgba,
-             const PictureRect& rect, int width) {
-    const Palette& palette = default_palette();
+             const pc::PictureRect& rect, int width) {
+    const pc::Palette& palette = pc::default_palette();
     for (int row = rect.top; row < rect.bottom; ++row) {
         for (int column = rect.left; column < rect.right; ++column) {
             const std::size_t at = static_cast<std::size_t>(row) * width + column;
-            const PaletteEntry& entry = palette[indices[at]];
-            const std::uint32_t argb = argb_of(entry);
+            const pc::PaletteEntry& entry = palette[indices[at]];
+            const std::uint32_t argb = pc::argb_of(entry);
             rgba[at * 4] = static_cast<std::uint8_t>(argb >> 16U);
             rgba[at * 4 + 1] = static_cast<std::uint8_t>(argb >> 8U);
             rgba[at * 4 + 2] = static_cast<std::uint8_t>(argb);
@@ -62,7 +62,7 @@ void to_rgba(std::span<const std::uint8_t> indices, std::span<std::uint8_t> rgba
     }
 }
 
-int area(const PictureRect& rect) {
+int area(const pc::PictureRect& rect) {
     return (rect.right - rect.left) * (rect.bottom - rect.top);
 }
 
@@ -83,7 +83,7 @@ std::chrono::nanoseconds WebOutput::refresh_period() const {
 // The paced display's refreshes are half an animation frame apart, and the
 // animation frames not quite even: a second refresh within one frame leaves
 // its changes to the next.
-void WebOutput::present(ScreenMemory& screen) {
+void WebOutput::present(pc::ScreenMemory& screen) {
     screen_ = &screen;
     const int frame = web_animation_frame();
     if (frame == presented_frame_) {
@@ -93,7 +93,7 @@ void WebOutput::present(ScreenMemory& screen) {
     draw_changes(screen);
 }
 
-void WebOutput::draw_changes(ScreenMemory& screen) {
+void WebOutput::draw_changes(pc::ScreenMemory& screen) {
     screen.take_changes(changes_);
     if (changes_.empty()) {
         return;
@@ -104,35 +104,35 @@ void WebOutput::draw_changes(ScreenMemory& screen) {
         return;
     }
     screen.draw_picture(indices_, changes_);
-    for (const PictureRect& change : changes_) {
+    for (const pc::PictureRect& change : changes_) {
         to_rgba(indices_, rgba_, change, width);
     }
     // Each putImageData has its cost besides its pixels: many small rectangles
     // go as one whole picture once they cover a good part of it.
     constexpr int rect_cost_px = 2'000;
     int cost_px = 0;
-    for (const PictureRect& change : changes_) {
+    for (const pc::PictureRect& change : changes_) {
         cost_px += area(change) + rect_cost_px;
     }
-    if (cost_px >= width * ScreenMemory::height_px) {
-        web_put_picture(rgba_.data(), width, ScreenMemory::height_px, 0, 0, width,
-                        ScreenMemory::height_px);
+    if (cost_px >= width * pc::ScreenMemory::height_px) {
+        web_put_picture(rgba_.data(), width, pc::ScreenMemory::height_px, 0, 0, width,
+                        pc::ScreenMemory::height_px);
         return;
     }
-    for (const PictureRect& change : changes_) {
-        web_put_picture(rgba_.data(), width, ScreenMemory::height_px, change.left, change.top,
+    for (const pc::PictureRect& change : changes_) {
+        web_put_picture(rgba_.data(), width, pc::ScreenMemory::height_px, change.left, change.top,
                         change.right, change.bottom);
     }
 }
 
-void WebOutput::draw_all(const ScreenMemory& screen) {
+void WebOutput::draw_all(const pc::ScreenMemory& screen) {
     width_px_ = screen.picture_width_px();
     screen.draw_picture(indices_);
     rgba_.assign(indices_.size() * 4, 0);
-    const PictureRect whole{0, 0, width_px_, ScreenMemory::height_px};
+    const pc::PictureRect whole{0, 0, width_px_, pc::ScreenMemory::height_px};
     to_rgba(indices_, rgba_, whole, width_px_);
-    web_put_picture(rgba_.data(), width_px_, ScreenMemory::height_px, 0, 0, width_px_,
-                    ScreenMemory::height_px);
+    web_put_picture(rgba_.data(), width_px_, pc::ScreenMemory::height_px, 0, 0, width_px_,
+                    pc::ScreenMemory::height_px);
 }
 
 void WebOutput::show_last_picture() {
@@ -141,12 +141,12 @@ void WebOutput::show_last_picture() {
     }
 }
 
-bool WebOutput::take_input(KeyBuffer& keys, const ScreenMemory& /*screen*/) {
+bool WebOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& /*screen*/) {
     take_keys(keys);
     return true;
 }
 
-void WebOutput::take_keys(KeyBuffer& keys) {
+void WebOutput::take_keys(pc::KeyBuffer& keys) {
     constexpr int name_size = 32;
     char code[name_size];
     char key[name_size];

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-PictureRect picture_area(int width, int height) {
+pc::PictureRect picture_area(int width, int height) {
     const bool wider_than_4_3 = width * 3 > height * 4;
-    PictureRect area{};
+    pc::PictureRect area{};
     const int area_width = wider_than_4_3 ? height * 4 / 3 : width;
     const int area_height = wider_than_4_3 ? height : width * 3 / 4;
     area.left = (width - area_width) / 2;
@@ -82,9 +82,10 @@ const std::uint32_t* PictureScaler::scaled_row(int row, std::span<const std::uin
     return line;
 }
 
-PictureRect PictureScaler::scale(std::span<const std::uint8_t> indices,
-                                 std::span<const std::uint32_t> colours, const PictureRect& part,
-                                 std::uint32_t* area, std::ptrdiff_t pitch) {
+pc::PictureRect PictureScaler::scale(std::span<const std::uint8_t> indices,
+                                     std::span<const std::uint32_t> colours,
+                                     const pc::PictureRect& part, std::uint32_t* area,
+                                     std::ptrdiff_t pitch) {
     const auto [first_column, last_column] = columns_.positions_of(part.left, part.right);
     const auto [first_row, last_row] = rows_.positions_of(part.top, part.bottom);
     line_rows_[0] = line_rows_[1] = -1;
@@ -104,7 +105,7 @@ PictureRect PictureScaler::scale(std::span<const std::uint8_t> indices,
             out[x] = mix(upper[x], lower[x], weight);
         }
     }
-    return PictureRect{first_column, first_row, last_column, last_row};
+    return pc::PictureRect{first_column, first_row, last_column, last_row};
 }
 
 }  // namespace platform

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 
 namespace platform {
 
 // The largest centred 4:3 rectangle of a `width` x `height` window; the rest
 // are black bars.
-PictureRect picture_area(int width, int height);
+pc::PictureRect picture_area(int width, int height);
 
 // One axis of the scale: `pixels` of the picture onto `area_px` of the window.
 class AxisScale {
@@ -66,8 +66,9 @@ class PictureScaler {
     // `colours`: each palette entry as a window pixel) into `area`, the
     // area's top left pixel of a buffer `pitch` pixels wide. Gives the part of
     // the area written: every window pixel that shows any of `part`.
-    PictureRect scale(std::span<const std::uint8_t> indices, std::span<const std::uint32_t> colours,
-                      const PictureRect& part, std::uint32_t* area, std::ptrdiff_t pitch);
+    pc::PictureRect scale(std::span<const std::uint8_t> indices,
+                          std::span<const std::uint32_t> colours, const pc::PictureRect& part,
+                          std::uint32_t* area, std::ptrdiff_t pitch);
 
   private:
     const std::uint32_t* scaled_row(int row, std::span<const std::uint8_t> indices,

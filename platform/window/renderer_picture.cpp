@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/screen/palette.hpp"
+#include "common/pc/palette.hpp"
 #include "platform/window/picture_scaler.hpp"
 
 namespace platform {
 
 RendererPicture::RendererPicture(SDL_Renderer* renderer) : renderer_(renderer) {
-    const Palette& palette = default_palette();
+    const pc::Palette& palette = pc::default_palette();
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        colours_[i] = argb_of(palette[i]);
+        colours_[i] = pc::argb_of(palette[i]);
     }
 }
 
@@ -32,7 +32,7 @@ bool RendererPicture::prepare_textures(int picture_width_px, const SDL_Rect& are
         }
         picture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              picture_width_px, ScreenMemory::height_px);
+                              picture_width_px, pc::ScreenMemory::height_px);
         picture_width_px_ = picture_width_px;
         recreated = true;
         if (picture_ == nullptr) {
@@ -42,9 +42,9 @@ bool RendererPicture::prepare_textures(int picture_width_px, const SDL_Rect& are
     }
     const int factor_x = std::max(1, (area.w + picture_width_px - 1) / picture_width_px);
     const int factor_y =
-        std::max(1, (area.h + ScreenMemory::height_px - 1) / ScreenMemory::height_px);
+        std::max(1, (area.h + pc::ScreenMemory::height_px - 1) / pc::ScreenMemory::height_px);
     const int width = picture_width_px * factor_x;
-    const int height = ScreenMemory::height_px * factor_y;
+    const int height = pc::ScreenMemory::height_px * factor_y;
     if (upscaled_ == nullptr || width != upscaled_width_px_ || height != upscaled_height_px_) {
         if (upscaled_ != nullptr) {
             SDL_DestroyTexture(upscaled_);
@@ -61,7 +61,7 @@ bool RendererPicture::prepare_textures(int picture_width_px, const SDL_Rect& are
     return true;
 }
 
-void RendererPicture::convert(const PictureRect& part) {
+void RendererPicture::convert(const pc::PictureRect& part) {
     const SDL_Rect rect = sdl_rect(part, 0, 0);
     void* pixels = nullptr;
     int pitch = 0;
@@ -79,7 +79,7 @@ void RendererPicture::convert(const PictureRect& part) {
     SDL_UnlockTexture(picture_);
 }
 
-void RendererPicture::draw(ScreenMemory& screen, bool whole) {
+void RendererPicture::draw(pc::ScreenMemory& screen, bool whole) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -95,9 +95,9 @@ void RendererPicture::draw(ScreenMemory& screen, bool whole) {
     }
     screen.draw_picture(indices_);
     if (recreated) {
-        changes_.assign(1, PictureRect{0, 0, picture_width_px_, ScreenMemory::height_px});
+        changes_.assign(1, pc::PictureRect{0, 0, picture_width_px_, pc::ScreenMemory::height_px});
     }
-    for (const PictureRect& change : changes_) {
+    for (const pc::PictureRect& change : changes_) {
         convert(change);
     }
     SDL_SetRenderTarget(renderer_, upscaled_);

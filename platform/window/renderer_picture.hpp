@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/window/window_picture.hpp"
 
 namespace platform {
@@ -23,11 +23,11 @@ class RendererPicture final : public WindowPicture {
     RendererPicture(const RendererPicture&) = delete;
     RendererPicture& operator=(const RendererPicture&) = delete;
 
-    void draw(ScreenMemory& screen, bool whole) override;
+    void draw(pc::ScreenMemory& screen, bool whole) override;
 
   private:
     bool prepare_textures(int picture_width_px, const SDL_Rect& area, bool& recreated);
-    void convert(const PictureRect& part);
+    void convert(const pc::PictureRect& part);
 
     SDL_Renderer* renderer_;
     SDL_Texture* picture_ = nullptr;   // the screen at its own size
@@ -37,7 +37,7 @@ class RendererPicture final : public WindowPicture {
     int upscaled_height_px_ = 0;
     std::array<std::uint32_t, 256> colours_{};  // the palette as the texture's pixels
     std::vector<std::uint8_t> indices_;
-    std::vector<PictureRect> changes_;
+    std::vector<pc::PictureRect> changes_;
 };
 
 }  // namespace platform

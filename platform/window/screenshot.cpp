@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/pc/palette.hpp"
 #include "platform/png/png_encoder.hpp"
-#include "platform/posix_io.hpp"
-#include "platform/screen/palette.hpp"
+#include "platform/runtime/posix_io.hpp"
 
 namespace platform {
 
@@ -26,14 +26,14 @@ std::string name_of(int number) {
 }
 
 // The picture as rows of 8-bit red, green and blue.
-std::vector<std::uint8_t> rgb_picture(const ScreenMemory& screen) {
+std::vector<std::uint8_t> rgb_picture(const pc::ScreenMemory& screen) {
     std::vector<std::uint8_t> indices;
     screen.draw_picture(indices);
-    const Palette& palette = default_palette();
+    const pc::Palette& palette = pc::default_palette();
     std::vector<std::uint8_t> rgb;
     rgb.reserve(indices.size() * 3);
     for (const std::uint8_t index : indices) {
-        const std::uint32_t argb = argb_of(palette[index]);
+        const std::uint32_t argb = pc::argb_of(palette[index]);
         rgb.push_back(static_cast<std::uint8_t>(argb >> 16U));
         rgb.push_back(static_cast<std::uint8_t>(argb >> 8U));
         rgb.push_back(static_cast<std::uint8_t>(argb));
@@ -43,9 +43,10 @@ std::vector<std::uint8_t> rgb_picture(const ScreenMemory& screen) {
 
 }  // namespace
 
-ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string& directory) {
-    const std::optional<std::string> bytes = png_file_bytes(
-        rgb_picture(screen), screen.picture_width_px(), ScreenMemory::height_px, PngPixels::rgb);
+ScreenshotResult write_screenshot(const pc::ScreenMemory& screen, const std::string& directory) {
+    const std::optional<std::string> bytes =
+        png_file_bytes(rgb_picture(screen), screen.picture_width_px(), pc::ScreenMemory::height_px,
+                       PngPixels::rgb);
     if (!bytes) {
         return ScreenshotFailed{"the picture was not encoded"};
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 
 namespace platform {
 
@@ -25,6 +25,7 @@ using ScreenshotResult = std::variant<ScreenshotWritten, ScreenshotFailed>;
 
 // Writes the picture of `screen` into `directory` (the current directory when
 // empty). Names up to stars-9999.png are tried.
-ScreenshotResult write_screenshot(const ScreenMemory& screen, const std::string& directory = "");
+ScreenshotResult write_screenshot(const pc::ScreenMemory& screen,
+                                  const std::string& directory = "");
 
 }  // namespace platform

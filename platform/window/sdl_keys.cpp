@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/screen/pc_keys.hpp"
+#include "common/pc/pc_keys.hpp"
 
 namespace platform {
 
@@ -58,47 +58,47 @@ std::optional<std::uint8_t> main_block_code(SDL_Scancode key) {
 
 struct NamedKey {
     SDL_Keycode key;
-    PcKey pc_key;
+    pc::PcKey pc_key;
     bool keypad;
 };
 
 // The keys that the PC's rules tell apart by their names (pc_keys.hpp).
 constexpr std::array<NamedKey, 29> named_keys{{
-    {SDLK_RETURN, PcKey::enter, false},
-    {SDLK_KP_ENTER, PcKey::enter, true},
-    {SDLK_BACKSPACE, PcKey::backspace, false},
-    {SDLK_ESCAPE, PcKey::escape, false},
-    {SDLK_TAB, PcKey::tab, false},
-    {SDLK_HOME, PcKey::home, false},
-    {SDLK_UP, PcKey::up, false},
-    {SDLK_PAGEUP, PcKey::page_up, false},
-    {SDLK_LEFT, PcKey::left, false},
-    {SDLK_RIGHT, PcKey::right, false},
-    {SDLK_END, PcKey::end, false},
-    {SDLK_DOWN, PcKey::down, false},
-    {SDLK_PAGEDOWN, PcKey::page_down, false},
-    {SDLK_INSERT, PcKey::insert, false},
-    {SDLK_DELETE, PcKey::delete_key, false},
-    {SDLK_KP_7, PcKey::home, true},
-    {SDLK_KP_8, PcKey::up, true},
-    {SDLK_KP_9, PcKey::page_up, true},
-    {SDLK_KP_4, PcKey::left, true},
-    {SDLK_KP_6, PcKey::right, true},
-    {SDLK_KP_1, PcKey::end, true},
-    {SDLK_KP_2, PcKey::down, true},
-    {SDLK_KP_3, PcKey::page_down, true},
-    {SDLK_KP_0, PcKey::insert, true},
-    {SDLK_KP_PERIOD, PcKey::delete_key, true},
-    {SDLK_KP_MULTIPLY, PcKey::keypad_multiply, true},
-    {SDLK_KP_MINUS, PcKey::keypad_minus, true},
-    {SDLK_KP_PLUS, PcKey::keypad_plus, true},
-    {SDLK_KP_DIVIDE, PcKey::keypad_divide, true},
+    {SDLK_RETURN, pc::PcKey::enter, false},
+    {SDLK_KP_ENTER, pc::PcKey::enter, true},
+    {SDLK_BACKSPACE, pc::PcKey::backspace, false},
+    {SDLK_ESCAPE, pc::PcKey::escape, false},
+    {SDLK_TAB, pc::PcKey::tab, false},
+    {SDLK_HOME, pc::PcKey::home, false},
+    {SDLK_UP, pc::PcKey::up, false},
+    {SDLK_PAGEUP, pc::PcKey::page_up, false},
+    {SDLK_LEFT, pc::PcKey::left, false},
+    {SDLK_RIGHT, pc::PcKey::right, false},
+    {SDLK_END, pc::PcKey::end, false},
+    {SDLK_DOWN, pc::PcKey::down, false},
+    {SDLK_PAGEDOWN, pc::PcKey::page_down, false},
+    {SDLK_INSERT, pc::PcKey::insert, false},
+    {SDLK_DELETE, pc::PcKey::delete_key, false},
+    {SDLK_KP_7, pc::PcKey::home, true},
+    {SDLK_KP_8, pc::PcKey::up, true},
+    {SDLK_KP_9, pc::PcKey::page_up, true},
+    {SDLK_KP_4, pc::PcKey::left, true},
+    {SDLK_KP_6, pc::PcKey::right, true},
+    {SDLK_KP_1, pc::PcKey::end, true},
+    {SDLK_KP_2, pc::PcKey::down, true},
+    {SDLK_KP_3, pc::PcKey::page_down, true},
+    {SDLK_KP_0, pc::PcKey::insert, true},
+    {SDLK_KP_PERIOD, pc::PcKey::delete_key, true},
+    {SDLK_KP_MULTIPLY, pc::PcKey::keypad_multiply, true},
+    {SDLK_KP_MINUS, pc::PcKey::keypad_minus, true},
+    {SDLK_KP_PLUS, pc::PcKey::keypad_plus, true},
+    {SDLK_KP_DIVIDE, pc::PcKey::keypad_divide, true},
 }};
 
 // The press as the PC's rules see it.
-PcKeyPress pc_press(const SDL_Keysym& key) {
-    PcKeyPress press;
-    press.key = PcKey::character;
+pc::PcKeyPress pc_press(const SDL_Keysym& key) {
+    pc::PcKeyPress press;
+    press.key = pc::PcKey::character;
     for (const NamedKey& entry : named_keys) {
         if (entry.key == key.sym) {
             press.key = entry.pc_key;
@@ -106,9 +106,10 @@ PcKeyPress pc_press(const SDL_Keysym& key) {
         }
     }
     if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-        press.key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + (key.sym - SDLK_F1));
+        press.key = static_cast<pc::PcKey>(static_cast<int>(pc::PcKey::f1) + (key.sym - SDLK_F1));
     } else if (key.sym == SDLK_F11 || key.sym == SDLK_F12) {
-        press.key = static_cast<PcKey>(static_cast<int>(PcKey::f1) + 10 + (key.sym - SDLK_F11));
+        press.key =
+            static_cast<pc::PcKey>(static_cast<int>(pc::PcKey::f1) + 10 + (key.sym - SDLK_F11));
     }
     press.place = main_block_code(key.scancode).value_or(0);
     press.character = key.sym > 0 && key.sym < 0x80 ? static_cast<char>(key.sym) : '\0';
@@ -122,10 +123,10 @@ PcKeyPress pc_press(const SDL_Keysym& key) {
 }  // namespace
 
 std::optional<std::string> key_text_of_press(const SDL_Keysym& key) {
-    return pc_key_text(pc_press(key));
+    return pc::pc_key_text(pc_press(key));
 }
 
-void KeyTranslation::press(const SDL_Keysym& key, KeyBuffer& keys) {
+void KeyTranslation::press(const SDL_Keysym& key, pc::KeyBuffer& keys) {
     settle_right_alt(keys);
     pressed_ = key.sym;
     std::optional<std::string> given = key_text_of_press(key);
@@ -143,7 +144,7 @@ void KeyTranslation::press(const SDL_Keysym& key, KeyBuffer& keys) {
     }
 }
 
-void KeyTranslation::text(std::string_view utf8, KeyBuffer& keys) {
+void KeyTranslation::text(std::string_view utf8, pc::KeyBuffer& keys) {
     if (press_text_ == PressText::dropped) {
         return;
     }
@@ -167,11 +168,11 @@ void KeyTranslation::text(std::string_view utf8, KeyBuffer& keys) {
     }
 }
 
-void KeyTranslation::end_of_events(KeyBuffer& keys) {
+void KeyTranslation::end_of_events(pc::KeyBuffer& keys) {
     settle_right_alt(keys);
 }
 
-void KeyTranslation::settle_right_alt(KeyBuffer& keys) {
+void KeyTranslation::settle_right_alt(pc::KeyBuffer& keys) {
     if (press_text_ != PressText::alt_or_alt_gr) {
         return;
     }

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen/key_buffer.hpp"
+#include "common/pc/key_buffer.hpp"
 
 namespace platform {
 
@@ -34,12 +34,12 @@ std::optional<std::string> key_text_of_press(const SDL_Keysym& key);
 // within the same batch of events.
 class KeyTranslation {
   public:
-    void press(const SDL_Keysym& key, KeyBuffer& keys);
+    void press(const SDL_Keysym& key, pc::KeyBuffer& keys);
     // Characters outside ASCII have no code on this keyboard and are dropped.
-    void text(std::string_view utf8, KeyBuffer& keys);
+    void text(std::string_view utf8, pc::KeyBuffer& keys);
     // After each batch of events: a press with the right Alt key that brought
     // no text was Alt.
-    void end_of_events(KeyBuffer& keys);
+    void end_of_events(pc::KeyBuffer& keys);
 
   private:
     // What becomes of the text input that follows the last press.
@@ -51,7 +51,7 @@ class KeyTranslation {
         alt_or_alt_gr,
     };
 
-    void settle_right_alt(KeyBuffer& keys);
+    void settle_right_alt(pc::KeyBuffer& keys);
 
     PressText press_text_ = PressText::typed;
     SDL_Keycode pressed_ = SDLK_UNKNOWN;

@@ -82,7 +82,7 @@ std::chrono::nanoseconds SdlWindow::refresh_period() const {
     return std::chrono::nanoseconds(1'000'000'000 / hz);
 }
 
-void SdlWindow::handle_events(KeyBuffer& keys) {
+void SdlWindow::handle_events(pc::KeyBuffer& keys) {
     // One pump per call: each pump asks the X server, which costs microseconds.
     SDL_PumpEvents();
     SDL_Event event{};
@@ -133,7 +133,7 @@ void SdlWindow::handle_window_event(const SDL_WindowEvent& event) {
 
 // Alt+Enter and PrintScreen are the window's own keys, once per press (key
 // repeat ignored); neither gives a key text.
-void SdlWindow::handle_key_press(const SDL_KeyboardEvent& event, KeyBuffer& keys) {
+void SdlWindow::handle_key_press(const SDL_KeyboardEvent& event, pc::KeyBuffer& keys) {
     const SDL_Keycode key = event.keysym.sym;
     const bool first = event.repeat == 0;
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT) != 0 &&
@@ -188,7 +188,7 @@ bool SdlWindow::visible() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-void SdlWindow::present(ScreenMemory& screen) {
+void SdlWindow::present(pc::ScreenMemory& screen) {
     if (!visible() || (!redraw_needed_ && !screen.has_changes())) {
         return;
     }

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/key_buffer.hpp"
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/key_buffer.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/window/sdl_keys.hpp"
 #include "platform/window/sdl_video.hpp"
 
@@ -41,20 +41,20 @@ class SdlWindow {
     // Takes every pending event once: keys into `keys`, Alt+Enter toggles
     // full screen once per press, the close button closes, and so does the
     // window's destruction by another client.
-    void handle_events(KeyBuffer& keys);
+    void handle_events(pc::KeyBuffer& keys);
     [[nodiscard]] bool closed() const;
     // Whether PrintScreen was pressed since the last call.
     bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
     // Draws what changed in `screen`, everything when the window needs it, and
     // nothing while the window is hidden or minimised (the changes wait).
-    void present(ScreenMemory& screen);
+    void present(pc::ScreenMemory& screen);
 
   private:
     SdlWindow(std::unique_ptr<SdlVideo> video, SDL_Window* window,
               std::unique_ptr<WindowPicture> picture);
     void handle_window_event(const SDL_WindowEvent& event);
-    void handle_key_press(const SDL_KeyboardEvent& event, KeyBuffer& keys);
+    void handle_key_press(const SDL_KeyboardEvent& event, pc::KeyBuffer& keys);
     void toggle_full_screen();
     [[nodiscard]] bool visible() const;
 

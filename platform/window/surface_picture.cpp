@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/screen/palette.hpp"
+#include "common/pc/palette.hpp"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ bool SurfacePicture::prepare(SDL_Surface* surface, int picture_width_px) {
     surface_height_ = surface->h;
     picture_width_px_ = picture_width_px;
     area_ = picture_area(surface->w, surface->h);
-    scaler_.set_geometry(picture_width_px, ScreenMemory::height_px, area_.right - area_.left,
+    scaler_.set_geometry(picture_width_px, pc::ScreenMemory::height_px, area_.right - area_.left,
                          area_.bottom - area_.top);
     const Uint32 format = surface->format->format;
     const bool direct = SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
@@ -37,16 +37,16 @@ bool SurfacePicture::prepare(SDL_Surface* surface, int picture_width_px) {
             SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
     }
     const SDL_PixelFormat* target_format = shadow_ != nullptr ? shadow_->format : surface->format;
-    const Palette& palette = default_palette();
+    const pc::Palette& palette = pc::default_palette();
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        const std::uint32_t argb = argb_of(palette[i]);
+        const std::uint32_t argb = pc::argb_of(palette[i]);
         colours_[i] = SDL_MapRGB(target_format, static_cast<Uint8>(argb >> 16U),
                                  static_cast<Uint8>(argb >> 8U), static_cast<Uint8>(argb));
     }
     return true;
 }
 
-void SurfacePicture::draw(ScreenMemory& screen, bool whole) {
+void SurfacePicture::draw(pc::ScreenMemory& screen, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
         drawn_ = false;  // everything, once there is a surface again
@@ -67,14 +67,14 @@ void SurfacePicture::draw(ScreenMemory& screen, bool whole) {
     auto* area = static_cast<std::uint32_t*>(target->pixels) + area_.top * pitch + area_.left;
     rects_.clear();
     if (whole) {
-        changes_.assign(1, PictureRect{0, 0, picture_width_px_, ScreenMemory::height_px});
+        changes_.assign(1, pc::PictureRect{0, 0, picture_width_px_, pc::ScreenMemory::height_px});
         for (int y = 0; y < target->h; ++y) {
             auto* line = static_cast<std::uint32_t*>(target->pixels) + y * pitch;
             std::fill(line, line + target->w, colours_[0]);
         }
     }
-    for (const PictureRect& change : changes_) {
-        const PictureRect written = scaler_.scale(indices_, colours_, change, area, pitch);
+    for (const pc::PictureRect& change : changes_) {
+        const pc::PictureRect written = scaler_.scale(indices_, colours_, change, area, pitch);
         rects_.push_back(sdl_rect(written, area_.left, area_.top));
     }
     SDL_UnlockSurface(target);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/window/picture_scaler.hpp"
 #include "platform/window/window_picture.hpp"
 
@@ -22,7 +22,7 @@ class SurfacePicture final : public WindowPicture {
     SurfacePicture(const SurfacePicture&) = delete;
     SurfacePicture& operator=(const SurfacePicture&) = delete;
 
-    void draw(ScreenMemory& screen, bool whole) override;
+    void draw(pc::ScreenMemory& screen, bool whole) override;
 
   private:
     bool prepare(SDL_Surface* surface, int picture_width_px);
@@ -34,13 +34,13 @@ class SurfacePicture final : public WindowPicture {
     // For a window surface whose pixels are not 32 bits of 8-bit channels:
     // scaled into here, then converted by SDL's blit.
     SDL_Surface* shadow_ = nullptr;
-    PictureRect area_{};
+    pc::PictureRect area_{};
     int picture_width_px_ = 0;
     bool drawn_ = false;
     PictureScaler scaler_;
     std::array<std::uint32_t, 256> colours_{};
     std::vector<std::uint8_t> indices_;
-    std::vector<PictureRect> changes_;
+    std::vector<pc::PictureRect> changes_;
     std::vector<SDL_Rect> rects_;
 };
 

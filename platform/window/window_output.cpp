@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "common/printable.hpp"
-#include "platform/posix_io.hpp"
+#include "platform/runtime/posix_io.hpp"
 #include "platform/window/screenshot.hpp"
 #include "platform/window/sdl_window.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 
 // A screenshot that cannot be written costs the run nothing but a line; the
 // reason names a file, and is escaped as every diagnostic's outside text is.
-void write_screenshot_file(const ScreenMemory& screen) {
+void write_screenshot_file(const pc::ScreenMemory& screen) {
     const ScreenshotResult result = write_screenshot(screen);
     if (const auto* failed = std::get_if<ScreenshotFailed>(&result)) {
         (void)write_all(STDERR_FILENO, "stars: " + common::printable(failed->reason) + "\n");
@@ -45,14 +45,14 @@ std::chrono::nanoseconds WindowOutput::refresh_period() const {
     return window_->refresh_period();
 }
 
-void WindowOutput::present(ScreenMemory& screen) {
+void WindowOutput::present(pc::ScreenMemory& screen) {
     window_->present(screen);
     if (icon_) {
         window_->set_icon(std::exchange(icon_, nullptr)());
     }
 }
 
-bool WindowOutput::take_input(KeyBuffer& keys, const ScreenMemory& screen) {
+bool WindowOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& screen) {
     window_->handle_events(keys);
     if (window_->take_screenshot_request()) {
         write_screenshot_file(screen);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen/display_output.hpp"
+#include "common/pc/display_output.hpp"
 #include "platform/window/sdl_video.hpp"
 #include "platform/window/window_identity.hpp"
 
@@ -18,7 +18,7 @@ namespace platform {
 
 class SdlWindow;
 
-class WindowOutput final : public DisplayOutput {
+class WindowOutput final : public pc::DisplayOutput {
   public:
     // `video`: SDL's video as the check that chose the window left it; without
     // it the window starts it when it opens. `icon` draws the window's icon;
@@ -32,8 +32,8 @@ class WindowOutput final : public DisplayOutput {
 
     bool open(std::string& why_not) override;
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
-    void present(ScreenMemory& screen) override;
-    bool take_input(KeyBuffer& keys, const ScreenMemory& screen) override;
+    void present(pc::ScreenMemory& screen) override;
+    bool take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& screen) override;
     void release() override {}
 
   private:

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/window/drawing_choice.hpp"
 
 namespace platform {
@@ -21,7 +21,7 @@ class WindowPicture {
     // Shows what changed in `screen` since the last draw; everything, bars
     // included, when `whole` (the window was exposed, resized or switched to
     // full screen).
-    virtual void draw(ScreenMemory& screen, bool whole) = 0;
+    virtual void draw(pc::ScreenMemory& screen, bool whole) = 0;
 };
 
 // The way for `window` (made for OpenGL when `choice.renderer`). It is told
@@ -34,7 +34,7 @@ std::unique_ptr<WindowPicture> make_window_picture(SDL_Window* window, const Dra
                                                    std::string& why_not);
 
 // Part of the picture as SDL's rectangle, moved by (x, y).
-inline SDL_Rect sdl_rect(const PictureRect& rect, int x, int y) {
+inline SDL_Rect sdl_rect(const pc::PictureRect& rect, int x, int y) {
     return SDL_Rect{rect.left + x, rect.top + y, rect.right - rect.left, rect.bottom - rect.top};
 }
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/fatal_report.hpp"
+#include "common/pc/memory_display.hpp"
 #include "common/runtime.hpp"
 #include "fake_runtime_services.hpp"
-#include "platform/screen/memory_display.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(ScreenModeSwitches, TextModeKeepsTheColumnsOfTheLayoutInForce) {
         test_support::Journal journal;
         test_support::FakeConsole console{journal};
         test_support::FakeProcess process{journal};
-        platform::MemoryDisplay display;
+        pc::MemoryDisplay display;
         common::Runtime runtime(common::stars_module_name, {console, process, nullptr, &display});
         runtime.start_up();
         ASSERT_TRUE(display.set_video_mode(c.from));

@@ -4,9 +4,9 @@
 #include <set>
 #include <utility>
 
+#include "common/pc/glyphs.hpp"
+#include "common/pc/memory_display.hpp"
 #include "listed_random_source.hpp"
-#include "platform/screen/glyphs.hpp"
-#include "platform/screen/memory_display.hpp"
 #include "stars/star_field.hpp"
 
 namespace {
@@ -46,10 +46,10 @@ class Frame : public ::testing::Test {
         return lit;
     }
 
-    platform::MemoryDisplay display;
-    platform::MemoryKeyboard keyboard;
+    pc::MemoryDisplay display;
+    pc::MemoryKeyboard keyboard;
     ListedRandomSource random;
-    stars::StarField<platform::MemoryDisplay> field{display, keyboard, random};
+    stars::StarField<pc::MemoryDisplay> field{display, keyboard, random};
 };
 
 TEST_F(Frame, KeepsAStarOnTheBoundsAndRespawnsItOneBeyond) {
@@ -131,7 +131,7 @@ TEST_F(Frame, LightsOnlyBlackPixelsAndDarkensOnlyWhiteOnes) {
 
 TEST_F(Frame, CaptionWrittenLastCoversStarsThatLandOnIt) {
     // A white pixel of the "V" and a dark one beside it.
-    const platform::Glyph& v = platform::glyph('V');
+    const pc::Glyph& v = pc::glyph('V');
     ASSERT_NE(v[0] & 0x40U, 0U);
     ASSERT_EQ(v[0] & 0x80U, 0U);
     field.run_frame();  // no star: the caption only
@@ -165,10 +165,8 @@ TEST_F(Frame, KeysComparedAsExactBytes) {
         {"+ lowers by 2", "+", FrameEnd::next_frame, 48},
         {"- raises by 2", "-", FrameEnd::next_frame, 52},
         {"no key", "", FrameEnd::next_frame, 50},
-        {"cursor up, two characters", platform::extended_key(platform::ScanCode::up),
-         FrameEnd::next_frame, 50},
-        {"F1, two characters", platform::extended_key(platform::ScanCode::f1), FrameEnd::next_frame,
-         50},
+        {"cursor up, two characters", pc::extended_key(pc::ScanCode::up), FrameEnd::next_frame, 50},
+        {"F1, two characters", pc::extended_key(pc::ScanCode::f1), FrameEnd::next_frame, 50},
         {"Ctrl-C is the character 3", "\x03", FrameEnd::next_frame, 50},
     };
     for (const Case& c : cases) {
@@ -193,11 +191,11 @@ TEST(FrameEnd, QuitAndEndOfInputEndTheFrameWithoutCaption) {
         {"end of input", true, FrameEnd::input_ended},
     };
     for (const Case& c : cases) {
-        platform::MemoryDisplay display;
+        pc::MemoryDisplay display;
         display.set_video_mode(common::VideoMode::graphics_320x200);
-        platform::MemoryKeyboard keyboard;
+        pc::MemoryKeyboard keyboard;
         ListedRandomSource random;
-        stars::StarField<platform::MemoryDisplay> field(display, keyboard, random);
+        stars::StarField<pc::MemoryDisplay> field(display, keyboard, random);
         if (c.input_ends) {
             keyboard.end_input();
         } else {

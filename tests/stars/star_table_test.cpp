@@ -89,7 +89,7 @@ TEST(Respawn, TakesFourValuesPerStarInTheOrderOfTheSteps) {
 
 TEST(SecondsSinceMidnight, JoinsTheTimeOfDayWithHundredths) {
     struct Case {
-        platform::TimeOfDay time;
+        pc::TimeOfDay time;
         Real seconds;
     };
     const Case cases[] = {

@@ -1,13 +1,13 @@
 #include "star_field_caption.hpp"
 
-#include "platform/screen/glyphs.hpp"
+#include "common/pc/glyphs.hpp"
 #include "stars/star_field.hpp"
 
 namespace stars_test {
 
 namespace {
 
-using platform::glyph_size_px;
+using pc::glyph_size_px;
 
 // The cursor's row and column count from 1, in text cells of the glyphs' size.
 constexpr int caption_left_px = (stars::caption_column - 1) * glyph_size_px;
@@ -17,8 +17,7 @@ constexpr int caption_width_px = static_cast<int>(stars::caption.size()) * glyph
 std::vector<CaptionPixel> all_caption_pixels() {
     std::vector<CaptionPixel> pixels;
     for (std::size_t i = 0; i < stars::caption.size(); ++i) {
-        const platform::Glyph& rows =
-            platform::glyph(static_cast<unsigned char>(stars::caption[i]));
+        const pc::Glyph& rows = pc::glyph(static_cast<unsigned char>(stars::caption[i]));
         for (int y = 0; y < glyph_size_px; ++y) {
             for (int x = 0; x < glyph_size_px; ++x) {
                 const bool lit = (rows[static_cast<std::size_t>(y)] & (0x80U >> x)) != 0;

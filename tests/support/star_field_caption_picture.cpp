@@ -6,28 +6,28 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/screen/memory_display.hpp"
-#include "platform/screen/palette.hpp"
+#include "common/pc/memory_display.hpp"
+#include "common/pc/palette.hpp"
 #include "star_field_caption.hpp"
 #include "stars/star_field.hpp"
 
 int main() {
-    platform::MemoryDisplay display;
+    pc::MemoryDisplay display;
     display.set_video_mode(common::VideoMode::graphics_320x200);
-    platform::MemoryKeyboard keyboard;
+    pc::MemoryKeyboard keyboard;
     // No star flies (the count stays 0 without start()), so the random source
     // is never asked and the frame writes the caption alone.
     struct NoRandom final : stars::RandomSource {
         void seed(common::Real /*seed*/) override {}
         common::Real next() override { return 0; }
     } random;
-    stars::StarField<platform::MemoryDisplay> field{display, keyboard, random};
+    stars::StarField<pc::MemoryDisplay> field{display, keyboard, random};
     field.run_frame();
 
-    const platform::Palette& palette = platform::default_palette();
+    const pc::Palette& palette = pc::default_palette();
     for (const stars_test::CaptionPixel& pixel : stars_test::caption_pixels()) {
         const int colour = display.screen().read_pixel(pixel.column, pixel.row);
-        const std::uint32_t argb = platform::argb_of(palette.at(static_cast<std::size_t>(colour)));
+        const std::uint32_t argb = pc::argb_of(palette.at(static_cast<std::size_t>(colour)));
         std::printf("%d %d %u %u %u\n", pixel.column, pixel.row, (argb >> 16U) & 0xFFU,
                     (argb >> 8U) & 0xFFU, argb & 0xFFU);
     }

@@ -1,7 +1,7 @@
 // The raw terminal on a pseudo-terminal: what each mode changes, the bytes
 // and settings given back at the end, and a SIGTERM or SIGHUP that gives the
 // terminal back before the process dies of it.
-#include "platform/raw_terminal.hpp"
+#include "platform/runtime/raw_terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

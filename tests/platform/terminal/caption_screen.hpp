@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 
 namespace terminal_test {
 
@@ -18,7 +18,7 @@ inline constexpr int screen_height = 200;
 // The screen in mode 13h with `text` written at text row 11, column 11 (from 1).
 inline std::vector<std::uint8_t> screen_with(
     std::string_view text, std::initializer_list<std::pair<int, int>> stars = {}) {
-    platform::ScreenMemory screen;
+    pc::ScreenMemory screen;
     screen.set_mode(common::VideoMode::graphics_320x200);
     screen.place_cursor(11, 11);
     screen.write_line(text);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/screen_memory.hpp"
+#include "common/pc/screen_memory.hpp"
 #include "platform/terminal/cell_output.hpp"
 #include "platform/terminal/cell_picture.hpp"
 #include "platform/terminal/dot_pooling.hpp"
@@ -19,10 +19,10 @@
 
 namespace {
 
+using pc::PictureRect;
+using pc::ScreenMemory;
 using platform::CellCharacters;
 using platform::CellLayout;
-using platform::PictureRect;
-using platform::ScreenMemory;
 
 constexpr int glyph_px = 8;
 

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/screen/keyboard.hpp"
+#include "common/pc/keyboard.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::extended_key;
+using pc::extended_key;
+using pc::ScanCode;
 using platform::KeyDecoder;
-using platform::ScanCode;
 using Keys = std::vector<std::string>;
 
 const KeyDecoder::Clock::time_point start{};

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen/keyboard.hpp"
+#include "common/pc/keyboard.hpp"
 
 namespace {
 
-using platform::extended_key;
-using platform::ScanCode;
+using pc::extended_key;
+using pc::ScanCode;
 namespace modifier = platform::web_modifier;
 
 std::string code(int scan_code) {

@@ -12,8 +12,8 @@
 
 namespace {
 
+using pc::PictureRect;
 using platform::AxisScale;
-using platform::PictureRect;
 
 TEST(PictureArea, IsTheLargestCentred4To3Rectangle) {
     struct Case {

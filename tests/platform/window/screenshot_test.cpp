@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/screen/palette.hpp"
+#include "common/pc/palette.hpp"
 #include "temp_directory.hpp"
 
 namespace {
@@ -46,12 +46,12 @@ Picture read_png(const std::string& path) {
 }
 
 // The colour of each picture pixel, as the palette gives it.
-std::vector<std::uint8_t> expected_rgb(const platform::ScreenMemory& screen) {
+std::vector<std::uint8_t> expected_rgb(const pc::ScreenMemory& screen) {
     std::vector<std::uint8_t> indices;
     screen.draw_picture(indices);
     std::vector<std::uint8_t> rgb;
     for (const std::uint8_t index : indices) {
-        const std::uint32_t argb = platform::argb_of(platform::default_palette()[index]);
+        const std::uint32_t argb = pc::argb_of(pc::default_palette()[index]);
         rgb.insert(rgb.end(),
                    {static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
                     static_cast<std::uint8_t>(argb)});
@@ -73,7 +73,7 @@ TEST(Screenshot, IsThePictureOfEachModeExactly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::TempDirectory directory("screenshot");
-        platform::ScreenMemory screen;
+        pc::ScreenMemory screen;
         ASSERT_TRUE(screen.set_mode(c.mode));
         screen.write_pixel(0, 0, 15);
         screen.write_pixel(319, 199, 15);
@@ -93,7 +93,7 @@ TEST(Screenshot, IsThePictureOfEachModeExactly) {
 
 TEST(Screenshot, StarFieldColoursAreBlackAndFullWhite) {
     test_support::TempDirectory directory("screenshot");
-    platform::ScreenMemory screen;
+    pc::ScreenMemory screen;
     ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
     screen.write_pixel(5, 7, 15);
     (void)platform::write_screenshot(screen, directory.path());
@@ -110,7 +110,7 @@ TEST(Screenshot, TakesTheFirstFreeNameAndOverwritesNothing) {
     test_support::TempDirectory directory("screenshot");
     std::ofstream(directory / "stars-0001.png") << "the user's own";
     std::filesystem::create_symlink("/nonexistent-target", directory / "stars-0002.png");
-    platform::ScreenMemory screen;
+    pc::ScreenMemory screen;
     ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
 
     const auto third = platform::write_screenshot(screen, directory.path());
@@ -146,7 +146,7 @@ LimitedWrite write_under_file_size_limit(const std::string& directory, rlim_t li
         const rlimit limit{limit_bytes, limit_bytes};
         setrlimit(RLIMIT_FSIZE, &limit);
         // Colours at random: a file of some 100 kB, beyond any buffer of the writer.
-        platform::ScreenMemory screen;
+        pc::ScreenMemory screen;
         (void)screen.set_mode(common::VideoMode::graphics_320x200);
         std::minstd_rand colours(7);
         for (int y = 0; y < 200; ++y) {
@@ -204,7 +204,7 @@ TEST(Screenshot, BeyondTheFileSizeLimitLeavesNoPartAndSaysWhy) {
 }
 
 TEST(Screenshot, AFailureIsOneLineAndLeavesNoFile) {
-    platform::ScreenMemory screen;
+    pc::ScreenMemory screen;
     ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
     const auto missing = platform::write_screenshot(screen, "/nonexistent-directory");
     ASSERT_TRUE(std::holds_alternative<platform::ScreenshotFailed>(missing));

@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
-#include "platform/screen/keyboard.hpp"
+#include "common/pc/keyboard.hpp"
 
 namespace {
 
-using platform::extended_key;
-using platform::ScanCode;
+using pc::extended_key;
+using pc::ScanCode;
 
 std::string code(int scan_code) {
     return extended_key(static_cast<ScanCode>(scan_code));
@@ -114,7 +114,7 @@ using Event = std::variant<SDL_Keysym, Text>;
 // The key texts that a batch of events puts into the keyboard buffer.
 std::vector<std::string> keys_of(const std::vector<Event>& events) {
     platform::KeyTranslation translation;
-    platform::KeyBuffer buffer;
+    pc::KeyBuffer buffer;
     for (const Event& event : events) {
         if (const auto* press = std::get_if<SDL_Keysym>(&event)) {
             translation.press(*press, buffer);

@@ -1,0 +1,124 @@
+#include "common/pc/paced_display.hpp"
+
+#include <algorithm>
+
+namespace pc {
+
+PacedDisplay::PacedDisplay(DisplayOutput& output, RealTime& time)
+    : clock_(time.now(), default_refresh_period), output_(output), time_(time) {}
+
+bool PacedDisplay::set_video_mode(common::VideoMode number) {
+    used_ = true;
+    if (!open_ && !released_ && !open_output()) {
+        return false;
+    }
+    if (!screen_.set_mode(number)) {
+        return false;
+    }
+    charge(service_cost::mode_set);
+    catch_up();
+    return true;
+}
+
+bool PacedDisplay::open_output() {
+    if (!output_.open(refusal_reason_)) {
+        return false;
+    }
+    open_ = true;
+    refresh_period_ = output_.refresh_period();
+    const RealClock::time_point now = time_.now();
+    clock_ = MachineClock(now, refresh_period_);
+    next_refresh_ = now;
+    return true;
+}
+
+// After a mode set the machine is not left up to a refresh ahead: refreshes
+// go on while it waits for real time.
+void PacedDisplay::catch_up() {
+    while (open_) {
+        const RealClock::time_point now = time_.now();
+        refresh_if_due(now);
+        if (clock_.machine_time() <= now) {
+            return;
+        }
+        time_.sleep_until(std::min(clock_.machine_time(), next_refresh_));
+    }
+}
+
+void PacedDisplay::place_cursor(int row, int column) {
+    used_ = true;
+    charge(service_cost::cursor_placement);
+    screen_.place_cursor(row, column);
+}
+
+void PacedDisplay::write_line(std::string_view text) {
+    used_ = true;
+    charge(service_cost::character * static_cast<int>(text.size()));
+    screen_.write_line(text);
+}
+
+void PacedDisplay::release() {
+    if (showing()) {
+        output_.release();
+    }
+    released_ = true;
+}
+
+bool PacedDisplay::take_input() {
+    if (!showing() || closed_) {
+        return !closed_;
+    }
+    const RealClock::time_point now = time_.now();
+    if (now - input_taken_at_ < input_interval) {
+        return true;
+    }
+    input_taken_at_ = now;
+    closed_ = !output_.take_input(keys_, screen_);
+    return !closed_;
+}
+
+// The machine sleeps while it is ahead of real time; a refresh that falls due
+// meanwhile is drawn at once, so that the output keeps its rate.
+void PacedDisplay::keep_pace() {
+    while (true) {
+        const RealClock::time_point now = time_.now();
+        refresh_if_due(now);
+        const std::optional<RealClock::time_point> wake = clock_.wake_time(now);
+        if (!wake) {
+            return;
+        }
+        time_.sleep_until(std::min(*wake, next_refresh_));
+    }
+}
+
+void PacedDisplay::refresh_if_due(RealClock::time_point now) {
+    if (now < next_refresh_) {
+        return;
+    }
+    // Released, the window still shows the end of the run (the text mode put
+    // back); an output that gave its screen back draws nothing itself.
+    output_.present(screen_);
+    next_refresh_ += refresh_period_;
+    if (next_refresh_ <= now) {
+        // Refreshes missed (a slow host) are not drawn in a row to catch up.
+        next_refresh_ = now + refresh_period_;
+    }
+}
+
+bool PacedDisplay::wait_for_input(const InputWait& input_ready) {
+    while (!closed_) {
+        std::optional<RealClock::time_point> until;
+        if (showing()) {
+            until = next_refresh_;
+        }
+        if (input_ready(until)) {
+            return true;  // the read that follows tells input, end and error apart
+        }
+        if (showing() && take_input()) {
+            refresh_if_due(time_.now());
+        }
+    }
+    return false;
+}
+
+}  // namespace pc

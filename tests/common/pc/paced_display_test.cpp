@@ -1,0 +1,206 @@
+// The paced display over an output that only counts and a real time that only
+// moves when the display sleeps: when it opens, presents, takes input and
+// sleeps, whatever the output, to the microsecond.
+#include "common/pc/paced_display.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+#include "fake_display_output.hpp"
+#include "fake_real_time.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = pc::PacedDisplay::RealClock;
+using common::VideoMode;
+using screen_test::FakeDisplayOutput;
+using screen_test::FakeRealTime;
+
+TEST(PacedDisplay, OpensTheOutputAtTheFirstModeSetAndTellsWhyItCouldNot) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    output.refusal = "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    pc::PacedDisplay display(output, time);
+    display.write_pixel(1, 1, 15);
+    EXPECT_TRUE(display.was_used()) << "a pixel service on the text screen found at start";
+    EXPECT_TRUE(display.take_input());
+    EXPECT_EQ(output.opens + output.inputs + output.presents, 0) << "touched before a mode set";
+
+    EXPECT_FALSE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_EQ(display.refusal_reason(), output.refusal);
+    EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
+    EXPECT_TRUE(display.was_used());
+    EXPECT_FALSE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_EQ(output.opens, 2) << "each mode set tries again";
+    EXPECT_EQ(time.since_start(), 0ms) << "no service costs time before the output is open";
+
+    output.refusal.clear();
+    EXPECT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_EQ(display.current_mode(), common::graphics_mode_320x200);
+    EXPECT_TRUE(display.set_video_mode(VideoMode::graphics_640x200));
+    EXPECT_EQ(output.opens, 3) << "opened once";
+    EXPECT_FALSE(display.set_video_mode(static_cast<VideoMode>(0x07)));
+    EXPECT_EQ(display.current_mode(), common::graphics_mode_640x200);
+}
+
+// The machine may run up to a refresh ahead of real time (here 100 ms, far
+// more than the run below costs), but a mode set waits until real time has
+// caught up: the two mode sets and the 200 pixels between them take their
+// 5 + 9 + 5 ms exactly.
+TEST(PacedDisplay, AModeSetWaitsUntilRealTimeHasCaughtUpWithTheMachine) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    output.period = 100ms;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_EQ(time.since_start(), 5ms);
+    for (int i = 0; i < 200; ++i) {
+        display.write_pixel(i, 10, 15);
+    }
+    EXPECT_EQ(time.since_start(), 5ms) << "slept within the refresh's lead";
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_640x200));
+    EXPECT_EQ(time.since_start(), 19ms);
+}
+
+// The machine's services are held to real time: a second of pixel writes
+// takes a second, in sleeps that each wait for the refresh's lead (never one
+// a service), and the output is presented at its refresh period.
+TEST(PacedDisplay, HoldsTheMachineToRealTimeAndPresentsAtTheRefreshPeriod) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    output.period = 10ms;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    const Clock::duration opened = time.since_start();
+    const int presents = output.presents;
+    const int sleeps = time.sleeps;
+    constexpr int writes = 1'000'000 / 45;  // a second of 45 us writes
+    for (int i = 0; i < writes; ++i) {
+        display.write_pixel(i % 320, 100, i % 2 == 0 ? 15 : 0);
+    }
+    const auto elapsed = time.since_start() - opened;
+    EXPECT_GE(elapsed, 990ms);
+    EXPECT_LE(elapsed, 1000ms);
+    EXPECT_EQ(output.presents - presents, 100) << "one present every 10 ms";
+    EXPECT_LE(time.sleeps - sleeps, 100) << "more than a sleep a refresh";
+    EXPECT_GE(time.sleeps - sleeps, 90);
+}
+
+// A host too slow to keep up (here 200 ms lost between two services) gets no
+// burst of refreshes to catch up, and the machine is moved up to within its
+// greatest lag of real time rather than racing through the 200 ms.
+TEST(PacedDisplay, ASlowHostIsNotCaughtUpInABurst) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    output.period = 10ms;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    time.pass(200ms);
+    const int presents = output.presents;
+    for (int i = 0; i < 20; ++i) {
+        display.write_pixel(i, 1, 15);  // past the check interval
+    }
+    EXPECT_EQ(output.presents - presents, 1) << "missed refreshes drawn in a row";
+    const Clock::duration before = time.since_start();
+    for (int i = 0; i < 2000; ++i) {  // 90 ms of machine time
+        display.write_pixel(i % 320, 2, i % 2);
+    }
+    EXPECT_EQ(time.since_start() - before, 90ms - pc::MachineClock::max_lag)
+        << "the machine raced to catch up";
+}
+
+// A frame without stars polls the keyboard a thousand times a second or more;
+// the output's input is taken at most once a millisecond all the same.
+TEST(PacedDisplay, TakesTheOutputsInputAtMostOnceAMillisecond) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    output.typed = {"a", "b"};
+    const int inputs = output.inputs;
+    bool open = true;
+    for (int poll = 0; poll < 2'000; ++poll) {  // 100 ms of 50 us polls, on time
+        time.pass(50us);
+        display.charge_key_poll();
+        open = display.take_input() && open;
+    }
+    EXPECT_TRUE(open);
+    EXPECT_GE(output.inputs - inputs, 95);
+    EXPECT_LE(output.inputs - inputs, 101);
+    EXPECT_EQ(display.take_key(), "a");
+    EXPECT_EQ(display.take_key(), "b");
+    EXPECT_EQ(display.take_key(), std::nullopt);
+
+    // Once closed, the output stays closed, also between two looks at it.
+    output.closed_at_input = output.inputs + 1;
+    time.pass(1ms);
+    EXPECT_FALSE(display.take_input());
+    EXPECT_FALSE(display.take_input());
+    time.pass(1ms);
+    EXPECT_FALSE(display.take_input());
+}
+
+// Released, the output is given back once and no input is taken from it; it is
+// still asked to present (the window shows the text mode put back at the end),
+// and the machine keeps its pace and its modes.
+TEST(PacedDisplay, TakesNoInputAfterRelease) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    display.release();
+    display.release();
+    EXPECT_EQ(output.releases, 1);
+    const int presents = output.presents;
+    const int inputs = output.inputs;
+    ASSERT_TRUE(display.set_video_mode(VideoMode::text_80x25));
+    EXPECT_EQ(time.since_start(), 10ms) << "the mode set no longer takes its time";
+    while (time.since_start() < 50ms) {
+        display.place_cursor(1, 1);
+        EXPECT_TRUE(display.take_input());
+    }
+    EXPECT_GT(output.presents, presents) << "the end of the run is not shown";
+    EXPECT_EQ(output.inputs, inputs);
+    EXPECT_EQ(display.current_mode(), common::text_mode_80x25);
+
+    FakeDisplayOutput never_opened;
+    pc::PacedDisplay unused(never_opened, time);
+    unused.release();
+    EXPECT_EQ(never_opened.releases, 0) << "nothing was taken";
+}
+
+// While the keyboard waits for redirected input, the picture is refreshed and
+// the output's input taken, each wait lasting until the next refresh; its
+// close ends the wait.
+TEST(PacedDisplay, WaitsForInputRefreshingTheOutputUntilItCloses) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    output.period = 10ms;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_TRUE(display.wait_for_input([](std::optional<Clock::time_point>) { return true; }));
+
+    int waits = 0;
+    const auto nothing_comes = [&](std::optional<Clock::time_point> until) {
+        EXPECT_TRUE(until.has_value()) << "a wait without end while the picture is shown";
+        if (until) {
+            EXPECT_GT(*until, time.now());
+            EXPECT_LE(*until - time.now(), 10ms);
+            time.sleep_until(*until);
+        }
+        ++waits;
+        return false;
+    };
+    const int presents = output.presents;
+    output.closed_at_input = output.inputs + 5;
+    EXPECT_FALSE(display.wait_for_input(nothing_comes));
+    EXPECT_EQ(output.presents - presents, 4) << "not refreshed while waiting";
+    EXPECT_EQ(waits, 5);
+    EXPECT_FALSE(display.wait_for_input(nothing_comes)) << "closed stays closed";
+    EXPECT_EQ(waits, 5);
+}
+
+}  // namespace
