@@ -108,9 +108,9 @@ struct Rgba {
 };
 
 Rgba colour_of(std::uint8_t index) {
-    const std::uint32_t argb = pc::argb_of(pc::default_palette()[index]);
-    return {static_cast<float>((argb >> 16U) & 0xFFU), static_cast<float>((argb >> 8U) & 0xFFU),
-            static_cast<float>(argb & 0xFFU)};
+    const pc::Colour colour = pc::palette_colours()[index];
+    return {static_cast<float>(colour.red), static_cast<float>(colour.green),
+            static_cast<float>(colour.blue)};
 }
 
 // How much of the pixel at (x, y) of a size x size square lies inside the

@@ -16,7 +16,7 @@ int main() {
     pc::PacedDisplay display(output, time);
     pc::DisplayKeyboard keyboard(display);
     platform::SystemClock clock;
-    platform::WebConsole console(display, output, time);
-    platform::WebProcess process(output);
+    platform::WebConsole console(display);
+    platform::WebProcess process(display);
     stars::run_program(display, keyboard, clock, console, process);
 }

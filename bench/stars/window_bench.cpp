@@ -119,11 +119,10 @@ int run_floor(int width, int height) {
             const int area_width = area.right - area.left;
             const int area_height = area.bottom - area.top;
             std::array<std::uint32_t, 256> colours{};
-            const pc::Palette& palette = pc::default_palette();
+            const auto& palette = pc::palette_colours();
             for (std::size_t i = 0; i < colours.size(); ++i) {
-                const std::uint32_t argb = pc::argb_of(palette[i]);
-                colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(argb >> 16U),
-                                        static_cast<Uint8>(argb >> 8U), static_cast<Uint8>(argb));
+                colours[i] =
+                    SDL_MapRGB(surface->format, palette[i].red, palette[i].green, palette[i].blue);
             }
             columns.resize(static_cast<std::size_t>(area_width));
             for (int x = 0; x < area_width; ++x) {

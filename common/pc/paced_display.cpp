@@ -73,7 +73,7 @@ bool PacedDisplay::take_input() {
         return true;
     }
     input_taken_at_ = now;
-    closed_ = !output_.take_input(keys_, screen_);
+    closed_ = !output_.take_input(keys_, frame(false));
     return !closed_;
 }
 
@@ -92,17 +92,79 @@ void PacedDisplay::keep_pace() {
 }
 
 void PacedDisplay::refresh_if_due(RealClock::time_point now) {
-    if (now < next_refresh_) {
+    // An output with a picture signal is due once for each signal, however
+    // uneven they come; the others at their period. The period goes on as
+    // the time of the next refresh that the sleeps aim at, signal or none.
+    const std::optional<long> signal = output_.picture_signal();
+    const bool due = signal ? *signal != presented_signal_ : now >= next_refresh_;
+    if (now >= next_refresh_) {
+        next_refresh_ += refresh_period_;
+        if (next_refresh_ <= now) {
+            // Refreshes missed (a slow host) are not drawn in a row to catch up.
+            next_refresh_ = now + refresh_period_;
+        }
+    }
+    if (!due) {
         return;
+    }
+    if (signal) {
+        presented_signal_ = *signal;
     }
     // Released, the window still shows the end of the run (the text mode put
     // back); an output that gave its screen back draws nothing itself.
-    output_.present(screen_);
-    next_refresh_ += refresh_period_;
-    if (next_refresh_ <= now) {
-        // Refreshes missed (a slow host) are not drawn in a row to catch up.
-        next_refresh_ = now + refresh_period_;
+    collect_frame();
+    output_.present(frame(true));
+}
+
+void PacedDisplay::present_now() {
+    if (open_) {
+        collect_frame();
+        output_.present(frame(true));
     }
+}
+
+bool PacedDisplay::wait_for_key_after(std::chrono::milliseconds pause) {
+    if (!open_) {
+        return false;
+    }
+    const RealClock::time_point until = time_.now() + pause;
+    for (RealClock::time_point now = time_.now(); now < until; now = time_.now()) {
+        refresh_if_due(now);
+        time_.sleep_until(std::min(until, next_refresh_));
+    }
+    (void)output_.take_input(keys_, frame(false));
+    while (keys_.take()) {
+    }
+    while (true) {
+        refresh_if_due(time_.now());
+        closed_ = !output_.take_input(keys_, frame(false)) || closed_;
+        if (keys_.take()) {
+            return true;
+        }
+        if (closed_) {
+            return false;
+        }
+        time_.sleep_until(std::max(next_refresh_, time_.now() + input_interval));
+    }
+}
+
+void PacedDisplay::collect_frame() {
+    whole_ = screen_.take_changes(changes_);
+    if (whole_) {
+        screen_.draw_picture(picture_);
+    } else {
+        screen_.draw_picture(picture_, changes_);
+    }
+    picture_width_px_ = screen_.picture_width_px();
+}
+
+ScreenFrame PacedDisplay::frame(bool with_changes) const {
+    ScreenFrame shown{picture_, picture_width_px_, {}, false};
+    if (with_changes) {
+        shown.changes = changes_;
+        shown.whole = whole_;
+    }
+    return shown;
 }
 
 bool PacedDisplay::wait_for_input(const InputWait& input_ready) {

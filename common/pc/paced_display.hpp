@@ -2,8 +2,9 @@
 // screen memory shown on an output (display_output.hpp: the window or the
 // terminal). Every service costs its machine time (machine_clock.hpp), and the
 // machine is held back to real time where it looks at it; a refresh that falls
-// due is handed to the output there, so the frame loop never waits for it. One
-// thread.
+// due is handed to the output there, so the frame loop never waits for it:
+// the changes of the screen are collected into a frame (screen_frame.hpp),
+// the same for every output. One thread.
 //
 // The output opens at the first mode set. Until then the display reports the
 // 80-column text mode that a run finds at start, and no service costs time.
@@ -16,11 +17,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/pc/display_output.hpp"
 #include "common/pc/key_buffer.hpp"
 #include "common/pc/machine_clock.hpp"
 #include "common/pc/real_time.hpp"
+#include "common/pc/screen_frame.hpp"
 #include "common/pc/screen_memory.hpp"
 #include "common/pc/video.hpp"
 
@@ -71,6 +74,15 @@ class PacedDisplay final : public common::DisplayModeControl {
     bool was_used() override { return used_; }
     // The output gives back what it took; the machine keeps its pace.
     void release() override;
+    // Presents the screen now, refresh due or not: the last picture of a run
+    // whose end leaves the output as it is (the page).
+    void present_now();
+    // The closing key wait of a console that is this display (the page's):
+    // the keys typed during `pause` are dropped, then the first key is waited
+    // for, the picture refreshed meanwhile. The keys are the output's, also
+    // after release (an output that shows the run to its end). False when the
+    // output closed first.
+    bool wait_for_key_after(std::chrono::milliseconds pause);
 
     // What the keyboards need.
     void charge_key_poll() { charge(service_cost::key_poll); }
@@ -97,18 +109,27 @@ class PacedDisplay final : public common::DisplayModeControl {
     void keep_pace();
     void catch_up();
     void refresh_if_due(RealClock::time_point now);
+    // The screen's changes since the last frame, drawn into the picture.
+    void collect_frame();
+    [[nodiscard]] ScreenFrame frame(bool with_changes) const;
     [[nodiscard]] bool showing() const { return open_ && !released_; }
 
     // Until the output tells its own.
     static constexpr std::chrono::nanoseconds default_refresh_period{16'666'667};
 
     ScreenMemory screen_;
+    // The picture as the last frame showed it, and that frame's changes.
+    std::vector<std::uint8_t> picture_;
+    std::vector<PictureRect> changes_;
+    int picture_width_px_ = 0;
+    bool whole_ = false;
     bool open_ = false;
     MachineClock clock_;  // made anew when the output opens
     DisplayOutput& output_;
     RealTime& time_;
     std::chrono::nanoseconds refresh_period_ = default_refresh_period;
     RealClock::time_point next_refresh_{};
+    long presented_signal_ = -1;  // of the output's picture signal, if it has one
     KeyBuffer keys_;
     RealClock::time_point input_taken_at_{};
     bool closed_ = false;

@@ -50,9 +50,27 @@ static_assert(palette_table[15].red == 63 && palette_table[15].green == 63 &&
 static_assert(palette_table[0].red == 0 && palette_table[0].green == 0 &&
               palette_table[0].blue == 0);
 
-constexpr std::uint32_t scale_255(std::uint8_t level) {
-    return (static_cast<std::uint32_t>(level) * 255U + 31U) / 63U;
+constexpr std::uint8_t scale_255(std::uint8_t level) {
+    return static_cast<std::uint8_t>((static_cast<unsigned>(level) * 255U + 31U) / 63U);
 }
+
+constexpr std::array<Colour, 256> colour_table = [] {
+    std::array<Colour, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const PaletteEntry& entry = palette_table[i];
+        colours[i] = Colour{scale_255(entry.red), scale_255(entry.green), scale_255(entry.blue)};
+    }
+    return colours;
+}();
+
+constexpr std::array<std::uint32_t, 256> argb_table = [] {
+    std::array<std::uint32_t, 256> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = colour_table[i].argb();
+    }
+    return words;
+}();
+static_assert(argb_table[0] == 0xFF000000U && argb_table[15] == 0xFFFFFFFFU);
 
 }  // namespace
 
@@ -60,9 +78,12 @@ const Palette& default_palette() {
     return palette_table;
 }
 
-std::uint32_t argb_of(PaletteEntry entry) {
-    return 0xFF000000U | (scale_255(entry.red) << 16U) | (scale_255(entry.green) << 8U) |
-           scale_255(entry.blue);
+const std::array<Colour, 256>& palette_colours() {
+    return colour_table;
+}
+
+const std::array<std::uint32_t, 256>& palette_argb() {
+    return argb_table;
 }
 
 }  // namespace pc

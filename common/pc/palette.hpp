@@ -19,7 +19,23 @@ using Palette = std::array<PaletteEntry, 256>;
 
 const Palette& default_palette();
 
-// The entry as 0xAARRGGBB with full alpha, each primary scaled from 0..63 to 0..255.
-std::uint32_t argb_of(PaletteEntry entry);
+// A colour as every output shows it: 8 bits a primary.
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    // 0xAARRGGBB with full alpha.
+    [[nodiscard]] constexpr std::uint32_t argb() const {
+        return 0xFF000000U | (std::uint32_t{red} << 16U) | (std::uint32_t{green} << 8U) | blue;
+    }
+};
+
+// The default palette in the outputs' colours, each primary scaled from 0..63
+// to 0..255: the one table of the window, the terminal's images, the page,
+// the screenshot and the icon.
+const std::array<Colour, 256>& palette_colours();
+// The same as 0xAARRGGBB words, the window's 32-bit pixels.
+const std::array<std::uint32_t, 256>& palette_argb();
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "common/pc/glyphs.hpp"
 
@@ -57,6 +58,8 @@ bool ScreenMemory::set_mode(common::VideoMode number) {
     const bool two_colours = number == common::VideoMode::graphics_640x200;
     graphics_ = two_colours || number == common::VideoMode::graphics_320x200;
     width_px_ = mode_.text_columns * glyph_size_px;
+    span_shift_ =
+        static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(width_px_ / spans_a_row)));
     pixel_width_ = graphics_ ? width_px_ : 0;
     pixel_mask_ = two_colours ? 0x01U : 0xFFU;
     text_colour_ = !graphics_ ? cleared_attribute : two_colours ? 1 : 15;
@@ -76,6 +79,7 @@ bool ScreenMemory::set_mode(common::VideoMode number) {
     cursor_column_ = 1;
     all_changed_ = true;
     marks_.fill(Mark::stale);
+    forget_row_changes();
     return true;
 }
 
@@ -148,21 +152,20 @@ void ScreenMemory::paint_graphics_cell(int row, int column, unsigned char code) 
         const std::uint64_t row_pixels = lit_bytes[rows[y]] & colour;
         std::uint64_t shown = 0;
         std::memcpy(&shown, corner + y * stride, sizeof shown);
-        Mark& mark = marks[y * marks_stride];
+        marks[y * marks_stride] = Mark::clean;
         if (shown != row_pixels) {
             std::memcpy(corner + y * stride, &row_pixels, sizeof row_pixels);
-            mark = Mark::to_take;
-        } else {
-            mark = static_cast<Mark>(static_cast<unsigned>(mark) &
-                                     static_cast<unsigned>(Mark::to_take));
+            note_change(static_cast<int>(top + y), static_cast<int>(left));
         }
     }
 }
 
 void ScreenMemory::mark_cell_changed(int row, int column) {
     const int top = (row - 1) * glyph_size_px;
+    const int left = (column - 1) * glyph_size_px;
     for (int y = top; y < top + glyph_size_px; ++y) {
-        marks_[mark_index((column - 1) * glyph_size_px, y)] = Mark::written;
+        marks_[mark_index(left, y)] = Mark::stale;
+        note_change(y, left);
     }
 }
 
@@ -177,6 +180,7 @@ void ScreenMemory::next_row() {
 void ScreenMemory::scroll_up() {
     all_changed_ = true;
     marks_.fill(Mark::stale);
+    forget_row_changes();
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
@@ -202,66 +206,72 @@ char ScreenMemory::text_at(int row, int column) const {
 }
 
 bool ScreenMemory::has_changes() const {
-    return all_changed_ || std::any_of(marks_.begin(), marks_.end(), [](Mark mark) {
-               return (static_cast<unsigned>(mark) & static_cast<unsigned>(Mark::to_take)) != 0;
-           });
+    return all_changed_ || std::any_of(changed_rows_.begin(), changed_rows_.end(),
+                                       [](std::uint64_t rows) { return rows != 0; });
 }
 
-void ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
+void ScreenMemory::forget_row_changes() {
+    for (std::size_t word = 0; word < changed_rows_.size(); ++word) {
+        for (std::uint64_t rows = changed_rows_[word]; rows != 0; rows &= rows - 1) {
+            row_spans_[word * 64 + static_cast<std::size_t>(std::countr_zero(rows))] = 0;
+        }
+        changed_rows_[word] = 0;
+    }
+}
+
+bool ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
     changes.clear();
     if (all_changed_) {
         changes.push_back(PictureRect{0, 0, width_px_, height_px});
         all_changed_ = false;
-        marks_.fill(Mark::stale);
-        return;
+        forget_row_changes();
+        return true;
     }
-    // A row in 40 spans: one mark at 320 wide, two at 640. A run of changed
-    // spans is a rectangle; a span that the row above had too grows the
-    // rectangle it ended.
-    constexpr int spans_a_row = 40;
+    // Only the rows with changes, top to bottom. A run of changed spans is a
+    // rectangle; a span that the row just above had too grows the rectangle
+    // it ended.
     const int span_width_px = width_px_ / spans_a_row;
-    const auto marks_a_span = static_cast<std::size_t>(span_width_px / mark_width_px);
-    const auto marks_a_row = static_cast<std::size_t>(width_px_ / mark_width_px);
     constexpr std::size_t most_runs = spans_a_row / 2;
     std::array<std::size_t, most_runs> above{};
     std::array<std::size_t, most_runs> current{};
     std::size_t above_count = 0;
-    for (int row = 0; row < height_px; ++row) {
-        std::uint64_t bits = 0;
-        Mark* mark = &marks_[static_cast<std::size_t>(row) * marks_a_row];
-        for (int span = 0; span < spans_a_row; ++span) {
-            for (std::size_t m = 0; m < marks_a_span; ++m, ++mark) {
-                const auto flags = static_cast<unsigned>(*mark);
-                bits |= static_cast<std::uint64_t>(flags & static_cast<unsigned>(Mark::to_take))
-                        << static_cast<unsigned>(span);
-                *mark = static_cast<Mark>(flags & static_cast<unsigned>(Mark::stale));
+    int last_row = -2;
+    for (std::size_t word = 0; word < changed_rows_.size(); ++word) {
+        for (std::uint64_t rows = changed_rows_[word]; rows != 0; rows &= rows - 1) {
+            const int row = static_cast<int>(word * 64) + std::countr_zero(rows);
+            std::uint64_t bits = std::exchange(row_spans_[static_cast<std::size_t>(row)], 0);
+            if (row != last_row + 1) {
+                above_count = 0;
             }
-        }
-        std::size_t current_count = 0;
-        while (bits != 0) {
-            const int first = std::countr_zero(bits);
-            const int length = std::countr_one(bits >> static_cast<unsigned>(first));
-            bits &= ~(((std::uint64_t{1} << static_cast<unsigned>(length)) - 1)
-                      << static_cast<unsigned>(first));
-            const int left = first * span_width_px;
-            const int right = (first + length) * span_width_px;
-            const auto* grown = std::find_if(
-                above.begin(), above.begin() + static_cast<std::ptrdiff_t>(above_count),
-                [&](std::size_t i) {
-                    return changes[i].left == left && changes[i].right == right;
-                });
-            std::size_t index = changes.size();
-            if (grown != above.begin() + static_cast<std::ptrdiff_t>(above_count)) {
-                index = *grown;
-                changes[index].bottom = row + 1;
-            } else {
-                changes.push_back(PictureRect{left, row, right, row + 1});
+            last_row = row;
+            std::size_t current_count = 0;
+            while (bits != 0) {
+                const int first = std::countr_zero(bits);
+                const int length = std::countr_one(bits >> static_cast<unsigned>(first));
+                bits &= ~(((std::uint64_t{1} << static_cast<unsigned>(length)) - 1)
+                          << static_cast<unsigned>(first));
+                const int left = first * span_width_px;
+                const int right = (first + length) * span_width_px;
+                const auto* grown = std::find_if(
+                    above.begin(), above.begin() + static_cast<std::ptrdiff_t>(above_count),
+                    [&](std::size_t i) {
+                        return changes[i].left == left && changes[i].right == right;
+                    });
+                std::size_t index = changes.size();
+                if (grown != above.begin() + static_cast<std::ptrdiff_t>(above_count)) {
+                    index = *grown;
+                    changes[index].bottom = row + 1;
+                } else {
+                    changes.push_back(PictureRect{left, row, right, row + 1});
+                }
+                current[current_count++] = index;
             }
-            current[current_count++] = index;
+            above = current;
+            above_count = current_count;
         }
-        above = current;
-        above_count = current_count;
+        changed_rows_[word] = 0;
     }
+    return false;
 }
 
 void ScreenMemory::draw_picture(std::vector<std::uint8_t>& indices) const {

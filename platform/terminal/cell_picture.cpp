@@ -1,7 +1,5 @@
 #include "platform/terminal/cell_picture.hpp"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -9,20 +7,15 @@ namespace platform {
 
 namespace {
 
-constexpr char32_t braille_blank = U'\u2800';
 constexpr int glyph_px = 8;
 
-// libchafa matches each cell's 8 x 8 pixels against its symbols; a dot drawn
-// as 2 x 2 pixels of a 4 x 8 cell gives it the exact braille pattern.
-constexpr int px_per_dot = 2;
-constexpr int patterns = 256;
-
-// Dot (column, row) of a braille cell for each bit of its pattern; a cell of
-// ASCII has the first two, the left column's upper dots.
-constexpr std::array<int, 8> dot_column{0, 0, 0, 0, 1, 1, 1, 1};
-constexpr std::array<int, 8> dot_row{0, 1, 2, 3, 0, 1, 2, 3};
-constexpr int braille_dots_per_column = 2;
-constexpr int braille_dots_per_row = 4;
+// Dot (column, row) of a cell for each bit of its pattern, in the order of
+// Unicode's braille dots, so that a pattern's braille character is U+2800
+// plus the pattern. A cell of ASCII has the first two, the left column's
+// upper dots.
+constexpr std::array<int, 8> dot_column{0, 0, 0, 1, 1, 1, 0, 1};
+constexpr std::array<int, 8> dot_row{0, 1, 2, 0, 1, 2, 3, 3};
+constexpr char32_t braille_block = U'\u2800';  // its first character has no dot
 constexpr int ascii_dots_per_row = 2;
 
 }  // namespace
@@ -45,51 +38,14 @@ const CellPicture::Patterns& CellPicture::ascii_of_patterns() {
 }
 
 const CellPicture::Patterns& CellPicture::braille_of_patterns() {
-    static const Patterns table = [] {
-        // All patterns side by side in one row of cells, white dots on black.
-        constexpr int width_px = patterns * braille_dots_per_column * px_per_dot;
-        constexpr int height_px = braille_dots_per_row * px_per_dot;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_px) * height_px * 4, 0);
-        for (std::size_t i = 3; i < rgba.size(); i += 4) {
-            rgba[i] = 0xFF;
-        }
-        for (int pattern = 0; pattern < patterns; ++pattern) {
-            for (std::size_t bit = 0; bit < 8; ++bit) {
-                if ((pattern & (1 << bit)) == 0) {
-                    continue;
-                }
-                const int left = (pattern * braille_dots_per_column + dot_column[bit]) * px_per_dot;
-                const int top = dot_row[bit] * px_per_dot;
-                for (int y = top; y < top + px_per_dot; ++y) {
-                    for (int x = left; x < left + px_per_dot; ++x) {
-                        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width_px + x) * 4];
-                        p[0] = p[1] = p[2] = 0xFF;
-                    }
-                }
-            }
-        }
-        chafa_set_n_threads(1);
-        ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, patterns, 1);
-        chafa_canvas_config_set_symbol_map(config, symbols);
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
-        chafa_canvas_config_set_fg_color(config, 0xFFFFFF);
-        chafa_canvas_config_set_bg_color(config, 0x000000);
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-        ChafaCanvas* canvas = chafa_canvas_new(config);
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width_px,
-                                     height_px, width_px * 4);
+    // A cell without a dot is a space, as the terminal's cells are before
+    // the first picture: one byte to send rather than three.
+    static constexpr Patterns table = [] {
         Patterns characters{};
-        for (int pattern = 0; pattern < patterns; ++pattern) {
-            const char32_t c = chafa_canvas_get_char_at(canvas, pattern, 0);
-            characters[static_cast<std::size_t>(pattern)] = c == braille_blank || c == 0 ? U' ' : c;
+        characters[0] = U' ';
+        for (std::size_t pattern = 1; pattern < characters.size(); ++pattern) {
+            characters[pattern] = braille_block + static_cast<char32_t>(pattern);
         }
-        chafa_canvas_unref(canvas);
-        chafa_canvas_config_unref(config);
-        chafa_symbol_map_unref(symbols);
         return characters;
     }();
     return table;

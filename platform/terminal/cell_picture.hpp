@@ -1,9 +1,9 @@
 // The screen in a terminal's text cells: braille dots, white on black, each
 // cell 2 x 4 dots pooled from the screen's pixels (dot_pooling.hpp), and where
 // the dots are too coarse for the glyphs, the screen's text as characters
-// (screen_text.hpp). The braille characters are chosen by libchafa, once for
-// each of the 256 patterns of a cell's dots: matching every cell against the
-// symbols at every refresh would cost most of a core in a large terminal.
+// (screen_text.hpp). Unicode's braille block holds a character for each of
+// the 256 patterns of a cell's dots, a bit of its code point for each dot, so
+// a cell's character is its pattern looked up in a table.
 //
 // A refresh redraws only the cells over the pixels that changed, and looks for
 // text again only in the rows of the screen's text that changed: a few stars
@@ -58,8 +58,8 @@ class CellPicture {
     const std::vector<char32_t>& cells_of(std::span<const std::uint8_t> indices, int width_px);
 
   private:
-    // The character of each pattern: bit 0 the dot at the top left, then
-    // down the left column, then down the right one.
+    // The character of each pattern: bit n - 1 the braille dot n (1 to 3
+    // down the left column, 4 to 6 down the right one, 7 and 8 below them).
     using Patterns = std::array<char32_t, 256>;
     static const Patterns& braille_of_patterns();
     static const Patterns& ascii_of_patterns();

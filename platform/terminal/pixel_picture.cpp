@@ -17,15 +17,9 @@ namespace {
 // cells' own background there.
 constexpr std::uint32_t transparent = 0;
 
-std::uint32_t rgba_word(pc::PaletteEntry entry) {
-    const std::uint32_t argb = pc::argb_of(entry);
-    const std::uint32_t red = (argb >> 16U) & 0xFFU;
-    const std::uint32_t green = (argb >> 8U) & 0xFFU;
-    const std::uint32_t blue = argb & 0xFFU;
+std::uint32_t rgba_word(pc::Colour colour) {
     std::uint32_t word = 0;
-    const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(red),
-                                            static_cast<std::uint8_t>(green),
-                                            static_cast<std::uint8_t>(blue), 0xFF};
+    const std::array<std::uint8_t, 4> bytes{colour.red, colour.green, colour.blue, 0xFF};
     std::memcpy(&word, bytes.data(), sizeof word);
     return word;
 }
@@ -63,8 +57,8 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
         rgba_.assign(static_cast<std::size_t>(tile_columns) * layout.cell_width_px *
                          layout.band_rows * layout.cell_height_px * 4,
                      0);
-        for (const pc::PaletteEntry& entry : pc::default_palette()) {
-            colours_.push_back(rgba_word(entry));
+        for (const pc::Colour colour : pc::palette_colours()) {
+            colours_.push_back(rgba_word(colour));
         }
         kitty_ = std::make_unique<KittyEncoder>();
     }

@@ -18,10 +18,9 @@
 // terminal a third of its decoding (docs/benchmarks.md).
 //
 // Kitty images go tile by tile, each compressed by zlib (kitty_encoder.hpp).
-// libchafa encodes neither: its sixel output matches every pixel against its
-// palette, most of a refresh's CPU for a picture of two colours, and its
-// kitty output is plain RGBA, tens of MB a second. It still chooses the
-// braille symbols of the text cells, once (cell_picture.hpp).
+// Both encoders are our own: a general image library matches every pixel
+// against its palette, most of a refresh's CPU for a picture of two colours,
+// and sends kitty images as plain RGBA, tens of MB a second.
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1

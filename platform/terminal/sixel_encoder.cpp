@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 // For each entry of the default palette, the register of the colour nearest
-// to it, as the pictures in sixel have always been shown (libchafa's choice
-// among these 16 colours).
+// to it, as the pictures in sixel have always been shown (the choice among
+// these 16 colours that the first sixel output made).
 constexpr std::array<std::uint8_t, 256> register_of_index{
     0,  4,  2,  6,  1,  5,  3, 7,  8,  12, 10, 14, 9,  13, 11, 15, 0,  0,  4, 4, 12, 12, 0,  8,
     4,  4,  12, 12, 2,  2,  6, 6,  6,  12, 2,  2,  6,  6,  6,  14, 10, 10, 6, 6, 14, 14, 10, 10,

@@ -97,7 +97,7 @@ void TerminalOutput::lay_out() {
     cleared_ = true;
 }
 
-bool TerminalOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& /*screen*/) {
+bool TerminalOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenFrame& /*shown*/) {
     for (std::string& key : early_keys_) {
         keys.push(std::move(key));
     }
@@ -124,7 +124,7 @@ bool TerminalOutput::handle_input(pc::KeyBuffer& key_buffer) {
     return input_open;
 }
 
-void TerminalOutput::present(pc::ScreenMemory& screen) {
+void TerminalOutput::present(const pc::ScreenFrame& frame) {
     if (released_) {
         return;  // the screen is the user's again
     }
@@ -136,21 +136,18 @@ void TerminalOutput::present(pc::ScreenMemory& screen) {
         lay_out();
     }
     // The terminal output keeps its own copy of what it showed (cells or
-    // tiles): the text cells redraw what lies under the screen's changes, the
+    // tiles): the text cells redraw what lies under the frame's changes, the
     // tiles compare their pixels with the ones they sent.
-    screen.take_changes(changes_);
-    if (!cleared_ && changes_.empty()) {
+    if (!cleared_ && frame.changes.empty()) {
         return;
     }
-    const int width_px = screen.picture_width_px();
+    const int width_px = frame.width_px;
     if (pixels_ != nullptr) {
-        screen.draw_picture(indices_);
-        pixels_->send_changes(indices_, width_px, cleared_,
+        pixels_->send_changes(frame.indices, width_px, cleared_,
                               [this](std::string_view bytes) { return session_->write(bytes); });
     } else {
-        // The picture kept here is drawn anew only where the screen changed.
-        screen.draw_picture(indices_, changes_);
-        const std::vector<char32_t>& cells = cells_->cells_of(indices_, width_px, changes_);
+        const std::vector<char32_t>& cells =
+            cells_->cells_of(frame.indices, width_px, frame.changes);
         const CellLayout& layout = cells_->layout();
         const std::span<const std::uint8_t> rows = cells_->redrawn_rows();
         (void)session_->write(cell_changes(shown_cells_, cells, layout, rows));

@@ -38,8 +38,8 @@ class TerminalOutput final : public pc::DisplayOutput {
     // be read for its keys (terminal_session.hpp), otherwise without.
     bool open(std::string& why_not) override;
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
-    void present(pc::ScreenMemory& screen) override;
-    bool take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& screen) override;
+    void present(const pc::ScreenFrame& frame) override;
+    bool take_input(pc::KeyBuffer& keys, const pc::ScreenFrame& shown) override;
     void release() override;
 
   private:
@@ -50,11 +50,9 @@ class TerminalOutput final : public pc::DisplayOutput {
     std::unique_ptr<TerminalSession> session_;
     std::unique_ptr<CellPicture> cells_;
     std::unique_ptr<PixelPicture> pixels_;
-    std::vector<std::uint8_t> indices_;
     std::vector<char32_t> shown_cells_;
     bool cleared_ = true;    // the terminal shows black only: everything is drawn
     bool released_ = false;  // given back: nothing more is drawn
-    std::vector<pc::PictureRect> changes_;
     KeyDecoder decoder_;
     std::vector<std::string> early_keys_;  // typed before the terminal answered
 };

@@ -1,12 +1,10 @@
 #include "platform/web/web_console.hpp"
 
-#include <emscripten.h>
+#include "platform/web/web_bridge.hpp"
 
 namespace platform {
 
 namespace {
-
-EM_JS(void, web_log, (const char* text), { console.log(UTF8ToString(text)); });
 
 bool is_text_mode(common::VideoMode mode) {
     return mode == common::VideoMode::text_80x25 || mode == common::VideoMode::text_40x25;
@@ -35,7 +33,7 @@ void WebConsole::write(std::string_view bytes) {
 }
 
 void WebConsole::write_error(std::string_view bytes) {
-    web_log(std::string(bytes).c_str());
+    stars_log(std::string(bytes).c_str());
 }
 
 void WebConsole::read_key_after_pause(std::chrono::milliseconds pause) {
@@ -43,23 +41,7 @@ void WebConsole::read_key_after_pause(std::chrono::milliseconds pause) {
         display_.write_line(line_);
         line_.clear();
     }
-    const auto until = time_.now() + pause;
-    while (time_.now() < until) {
-        wait_a_refresh();
-    }
-    pc::KeyBuffer keys;
-    output_.take_keys(keys);
-    while (keys.take()) {
-    }
-    while (!keys.take()) {
-        wait_a_refresh();
-        output_.take_keys(keys);
-    }
-}
-
-void WebConsole::wait_a_refresh() {
-    output_.show_last_picture();
-    time_.sleep_until(time_.now() + output_.refresh_period());
+    (void)display_.wait_for_key_after(pause);
 }
 
 }  // namespace platform

@@ -3,14 +3,14 @@
 // picture and says on the page's status line that the run has ended.
 #pragma once
 
+#include "common/pc/paced_display.hpp"
 #include "common/process.hpp"
-#include "platform/web/web_output.hpp"
 
 namespace platform {
 
 class WebProcess final : public common::Process {
   public:
-    explicit WebProcess(WebOutput& output) : output_(output) {}
+    explicit WebProcess(pc::PacedDisplay& display) : display_(display) {}
 
     common::DosVersion dos_version() override { return {}; }
     bool memory_block_sufficient() override { return true; }
@@ -22,7 +22,7 @@ class WebProcess final : public common::Process {
     [[noreturn]] void exit(int status) override;
 
   private:
-    WebOutput& output_;
+    pc::PacedDisplay& display_;
 };
 
 }  // namespace platform

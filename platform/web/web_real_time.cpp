@@ -1,21 +1,16 @@
 // The paced display's sleep in the browser: the worker gets control back
 // until the next animation frame (ASYNCIFY unwinds the frame loop and resumes
-// it), which is when the picture drawn meanwhile goes to the screen. The loop
-// sleeps again if it woke before its wake time. While the page is hidden the
-// sleep lasts until it is shown again, so that a hidden tab draws nothing and
-// does nothing; the machine clock then moves the machine up to real time
-// rather than racing to catch up, and the run goes on where it was.
-#include <emscripten.h>
-
+// it), which is when the picture drawn meanwhile goes to the screen; the
+// paced display sleeps again if it woke before its wake time. While the page
+// is hidden the sleep lasts until it is shown again, so that a hidden tab
+// draws nothing and does nothing; the machine clock then moves the machine up
+// to real time rather than racing to catch up, and the run goes on where it
+// was.
 #include "platform/web/web_real_time.hpp"
 
+#include "platform/web/web_bridge.hpp"
+
 namespace platform {
-
-namespace {
-
-EM_ASYNC_JS(void, web_sleep, (double milliseconds), { await Module.starsNextFrame(milliseconds); });
-
-}  // namespace
 
 pc::RealTime::Clock::time_point WebRealTime::now() {
     return Clock::now();
@@ -24,7 +19,7 @@ pc::RealTime::Clock::time_point WebRealTime::now() {
 void WebRealTime::sleep_until(Clock::time_point wake) {
     const auto left = wake - Clock::now();
     const double milliseconds = std::chrono::duration<double, std::milli>(left).count();
-    web_sleep(milliseconds > 0 ? milliseconds : 0);
+    stars_sleep(milliseconds > 0 ? milliseconds : 0);
 }
 
 }  // namespace platform

@@ -7,12 +7,7 @@
 
 namespace platform {
 
-RendererPicture::RendererPicture(SDL_Renderer* renderer) : renderer_(renderer) {
-    const pc::Palette& palette = pc::default_palette();
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        colours_[i] = pc::argb_of(palette[i]);
-    }
-}
+RendererPicture::RendererPicture(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 RendererPicture::~RendererPicture() {
     if (upscaled_ != nullptr) {
@@ -61,7 +56,9 @@ bool RendererPicture::prepare_textures(int picture_width_px, const SDL_Rect& are
     return true;
 }
 
-void RendererPicture::convert(const pc::PictureRect& part) {
+// The texture's pixels are the palette's ARGB words.
+void RendererPicture::convert(const pc::ScreenFrame& frame, const pc::PictureRect& part) {
+    const std::array<std::uint32_t, 256>& colours = pc::palette_argb();
     const SDL_Rect rect = sdl_rect(part, 0, 0);
     void* pixels = nullptr;
     int pitch = 0;
@@ -71,34 +68,37 @@ void RendererPicture::convert(const pc::PictureRect& part) {
     for (int y = part.top; y < part.bottom; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(
             static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - part.top) * pitch);
-        const std::uint8_t* source = &indices_[static_cast<std::size_t>(y) * picture_width_px_];
+        const std::uint8_t* source = &frame.indices[static_cast<std::size_t>(y) * frame.width_px];
         for (int x = part.left; x < part.right; ++x) {
-            line[x - part.left] = colours_[source[x]];
+            line[x - part.left] = colours[source[x]];
         }
     }
     SDL_UnlockTexture(picture_);
 }
 
-void RendererPicture::draw(pc::ScreenMemory& screen, bool whole) {
+void RendererPicture::draw(const pc::ScreenFrame& frame, bool whole) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const SDL_Rect area = sdl_rect(picture_area(width, height), 0, 0);
     bool recreated = false;
-    if (area.w <= 0 || area.h <= 0 ||
-        !prepare_textures(screen.picture_width_px(), area, recreated)) {
+    if (area.w <= 0 || area.h <= 0 || !prepare_textures(frame.width_px, area, recreated)) {
+        // Changes not converted now leave the texture behind the picture.
+        missed_changes_ = missed_changes_ || !frame.changes.empty();
         return;
     }
-    screen.take_changes(changes_);
-    if (changes_.empty() && !whole && !recreated) {
+    if (frame.changes.empty() && !whole && !recreated && !missed_changes_) {
         return;
     }
-    screen.draw_picture(indices_);
-    if (recreated) {
-        changes_.assign(1, pc::PictureRect{0, 0, picture_width_px_, pc::ScreenMemory::height_px});
-    }
-    for (const pc::PictureRect& change : changes_) {
-        convert(change);
+    // The texture keeps the picture: only the changes are converted, unless
+    // the texture is new or missed some.
+    if (recreated || missed_changes_) {
+        missed_changes_ = false;
+        convert(frame, frame.area());
+    } else {
+        for (const pc::PictureRect& change : frame.changes) {
+            convert(frame, change);
+        }
     }
     SDL_SetRenderTarget(renderer_, upscaled_);
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);

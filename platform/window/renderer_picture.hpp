@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/pc/screen_memory.hpp"
+#include "common/pc/screen_frame.hpp"
 #include "platform/window/window_picture.hpp"
 
 namespace platform {
@@ -23,11 +23,11 @@ class RendererPicture final : public WindowPicture {
     RendererPicture(const RendererPicture&) = delete;
     RendererPicture& operator=(const RendererPicture&) = delete;
 
-    void draw(pc::ScreenMemory& screen, bool whole) override;
+    void draw(const pc::ScreenFrame& frame, bool whole) override;
 
   private:
     bool prepare_textures(int picture_width_px, const SDL_Rect& area, bool& recreated);
-    void convert(const pc::PictureRect& part);
+    void convert(const pc::ScreenFrame& frame, const pc::PictureRect& part);
 
     SDL_Renderer* renderer_;
     SDL_Texture* picture_ = nullptr;   // the screen at its own size
@@ -35,9 +35,7 @@ class RendererPicture final : public WindowPicture {
     int picture_width_px_ = 0;
     int upscaled_width_px_ = 0;
     int upscaled_height_px_ = 0;
-    std::array<std::uint32_t, 256> colours_{};  // the palette as the texture's pixels
-    std::vector<std::uint8_t> indices_;
-    std::vector<pc::PictureRect> changes_;
+    bool missed_changes_ = false;
 };
 
 }  // namespace platform

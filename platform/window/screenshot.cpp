@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/pc/palette.hpp"
@@ -26,27 +27,29 @@ std::string name_of(int number) {
 }
 
 // The picture as rows of 8-bit red, green and blue.
-std::vector<std::uint8_t> rgb_picture(const pc::ScreenMemory& screen) {
-    std::vector<std::uint8_t> indices;
-    screen.draw_picture(indices);
-    const pc::Palette& palette = pc::default_palette();
+std::vector<std::uint8_t> rgb_picture(std::span<const std::uint8_t> indices) {
+    const auto& colours = pc::palette_colours();
     std::vector<std::uint8_t> rgb;
     rgb.reserve(indices.size() * 3);
     for (const std::uint8_t index : indices) {
-        const std::uint32_t argb = pc::argb_of(palette[index]);
-        rgb.push_back(static_cast<std::uint8_t>(argb >> 16U));
-        rgb.push_back(static_cast<std::uint8_t>(argb >> 8U));
-        rgb.push_back(static_cast<std::uint8_t>(argb));
+        const pc::Colour colour = colours[index];
+        rgb.push_back(colour.red);
+        rgb.push_back(colour.green);
+        rgb.push_back(colour.blue);
     }
     return rgb;
 }
 
 }  // namespace
 
-ScreenshotResult write_screenshot(const pc::ScreenMemory& screen, const std::string& directory) {
+ScreenshotResult write_screenshot(const pc::ScreenFrame& frame, const std::string& directory) {
+    const std::size_t pixels =
+        static_cast<std::size_t>(frame.width_px) * pc::ScreenMemory::height_px;
     const std::optional<std::string> bytes =
-        png_file_bytes(rgb_picture(screen), screen.picture_width_px(), pc::ScreenMemory::height_px,
-                       PngPixels::rgb);
+        pixels == 0 || frame.indices.size() != pixels
+            ? std::nullopt
+            : png_file_bytes(rgb_picture(frame.indices), frame.width_px,
+                             pc::ScreenMemory::height_px, PngPixels::rgb);
     if (!bytes) {
         return ScreenshotFailed{"the picture was not encoded"};
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <variant>
 
-#include "common/pc/screen_memory.hpp"
+#include "common/pc/screen_frame.hpp"
 
 namespace platform {
 
@@ -23,9 +23,8 @@ struct ScreenshotFailed {
 };
 using ScreenshotResult = std::variant<ScreenshotWritten, ScreenshotFailed>;
 
-// Writes the picture of `screen` into `directory` (the current directory when
+// Writes the picture of `frame` into `directory` (the current directory when
 // empty). Names up to stars-9999.png are tried.
-ScreenshotResult write_screenshot(const pc::ScreenMemory& screen,
-                                  const std::string& directory = "");
+ScreenshotResult write_screenshot(const pc::ScreenFrame& frame, const std::string& directory = "");
 
 }  // namespace platform

@@ -188,11 +188,15 @@ bool SdlWindow::visible() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-void SdlWindow::present(pc::ScreenMemory& screen) {
-    if (!visible() || (!redraw_needed_ && !screen.has_changes())) {
+void SdlWindow::present(const pc::ScreenFrame& frame) {
+    if (!visible()) {
+        redraw_needed_ = redraw_needed_ || !frame.changes.empty();
         return;
     }
-    picture_->draw(screen, redraw_needed_);
+    if (!redraw_needed_ && frame.changes.empty()) {
+        return;
+    }
+    picture_->draw(frame, redraw_needed_);
     redraw_needed_ = false;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/pc/key_buffer.hpp"
-#include "common/pc/screen_memory.hpp"
+#include "common/pc/screen_frame.hpp"
 #include "platform/window/sdl_keys.hpp"
 #include "platform/window/sdl_video.hpp"
 
@@ -46,9 +46,10 @@ class SdlWindow {
     // Whether PrintScreen was pressed since the last call.
     bool take_screenshot_request() { return std::exchange(screenshot_asked_, false); }
 
-    // Draws what changed in `screen`, everything when the window needs it, and
-    // nothing while the window is hidden or minimised (the changes wait).
-    void present(pc::ScreenMemory& screen);
+    // Draws the frame's changes, everything when the window needs it, and
+    // nothing while the window is hidden or minimised (it is drawn whole once
+    // shown).
+    void present(const pc::ScreenFrame& frame);
 
   private:
     SdlWindow(std::unique_ptr<SdlVideo> video, SDL_Window* window,

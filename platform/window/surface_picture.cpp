@@ -1,6 +1,7 @@
 #include "platform/window/surface_picture.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "common/pc/palette.hpp"
 
@@ -37,24 +38,21 @@ bool SurfacePicture::prepare(SDL_Surface* surface, int picture_width_px) {
             SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
     }
     const SDL_PixelFormat* target_format = shadow_ != nullptr ? shadow_->format : surface->format;
-    const pc::Palette& palette = pc::default_palette();
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const std::uint32_t argb = pc::argb_of(palette[i]);
-        colours_[i] = SDL_MapRGB(target_format, static_cast<Uint8>(argb >> 16U),
-                                 static_cast<Uint8>(argb >> 8U), static_cast<Uint8>(argb));
+    const auto& colours = pc::palette_colours();
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours_[i] = SDL_MapRGB(target_format, colours[i].red, colours[i].green, colours[i].blue);
     }
     return true;
 }
 
-void SurfacePicture::draw(pc::ScreenMemory& screen, bool whole) {
+void SurfacePicture::draw(const pc::ScreenFrame& frame, bool whole) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
         drawn_ = false;  // everything, once there is a surface again
         return;
     }
-    whole = prepare(surface, screen.picture_width_px()) || whole;
-    screen.take_changes(changes_);
-    if (changes_.empty() && !whole) {
+    whole = prepare(surface, frame.width_px) || whole;
+    if (frame.changes.empty() && !whole) {
         return;
     }
     SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
@@ -62,19 +60,20 @@ void SurfacePicture::draw(pc::ScreenMemory& screen, bool whole) {
         drawn_ = false;
         return;
     }
-    screen.draw_picture(indices_);
     const std::ptrdiff_t pitch = target->pitch / 4;
     auto* area = static_cast<std::uint32_t*>(target->pixels) + area_.top * pitch + area_.left;
     rects_.clear();
+    const pc::PictureRect whole_picture = frame.area();
+    std::span<const pc::PictureRect> changes = frame.changes;
     if (whole) {
-        changes_.assign(1, pc::PictureRect{0, 0, picture_width_px_, pc::ScreenMemory::height_px});
+        changes = std::span(&whole_picture, 1);
         for (int y = 0; y < target->h; ++y) {
             auto* line = static_cast<std::uint32_t*>(target->pixels) + y * pitch;
             std::fill(line, line + target->w, colours_[0]);
         }
     }
-    for (const pc::PictureRect& change : changes_) {
-        const pc::PictureRect written = scaler_.scale(indices_, colours_, change, area, pitch);
+    for (const pc::PictureRect& change : changes) {
+        const pc::PictureRect written = scaler_.scale(frame.indices, colours_, change, area, pitch);
         rects_.push_back(sdl_rect(written, area_.left, area_.top));
     }
     SDL_UnlockSurface(target);

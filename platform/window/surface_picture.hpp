@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/pc/screen_memory.hpp"
+#include "common/pc/screen_frame.hpp"
 #include "platform/window/picture_scaler.hpp"
 #include "platform/window/window_picture.hpp"
 
@@ -22,7 +22,7 @@ class SurfacePicture final : public WindowPicture {
     SurfacePicture(const SurfacePicture&) = delete;
     SurfacePicture& operator=(const SurfacePicture&) = delete;
 
-    void draw(pc::ScreenMemory& screen, bool whole) override;
+    void draw(const pc::ScreenFrame& frame, bool whole) override;
 
   private:
     bool prepare(SDL_Surface* surface, int picture_width_px);
@@ -39,8 +39,6 @@ class SurfacePicture final : public WindowPicture {
     bool drawn_ = false;
     PictureScaler scaler_;
     std::array<std::uint32_t, 256> colours_{};
-    std::vector<std::uint8_t> indices_;
-    std::vector<pc::PictureRect> changes_;
     std::vector<SDL_Rect> rects_;
 };
 

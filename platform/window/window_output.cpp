@@ -16,8 +16,8 @@ namespace {
 
 // A screenshot that cannot be written costs the run nothing but a line; the
 // reason names a file, and is escaped as every diagnostic's outside text is.
-void write_screenshot_file(const pc::ScreenMemory& screen) {
-    const ScreenshotResult result = write_screenshot(screen);
+void write_screenshot_file(const pc::ScreenFrame& shown) {
+    const ScreenshotResult result = write_screenshot(shown);
     if (const auto* failed = std::get_if<ScreenshotFailed>(&result)) {
         (void)write_all(STDERR_FILENO, "stars: " + common::printable(failed->reason) + "\n");
     }
@@ -45,17 +45,17 @@ std::chrono::nanoseconds WindowOutput::refresh_period() const {
     return window_->refresh_period();
 }
 
-void WindowOutput::present(pc::ScreenMemory& screen) {
-    window_->present(screen);
+void WindowOutput::present(const pc::ScreenFrame& frame) {
+    window_->present(frame);
     if (icon_) {
         window_->set_icon(std::exchange(icon_, nullptr)());
     }
 }
 
-bool WindowOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& screen) {
+bool WindowOutput::take_input(pc::KeyBuffer& keys, const pc::ScreenFrame& shown) {
     window_->handle_events(keys);
     if (window_->take_screenshot_request()) {
-        write_screenshot_file(screen);
+        write_screenshot_file(shown);
     }
     return !window_->closed();
 }

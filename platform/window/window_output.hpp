@@ -32,8 +32,8 @@ class WindowOutput final : public pc::DisplayOutput {
 
     bool open(std::string& why_not) override;
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override;
-    void present(pc::ScreenMemory& screen) override;
-    bool take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& screen) override;
+    void present(const pc::ScreenFrame& frame) override;
+    bool take_input(pc::KeyBuffer& keys, const pc::ScreenFrame& shown) override;
     void release() override {}
 
   private:

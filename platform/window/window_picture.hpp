@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "common/pc/screen_memory.hpp"
+#include "common/pc/screen_frame.hpp"
 #include "platform/window/drawing_choice.hpp"
 
 namespace platform {
@@ -18,10 +18,10 @@ namespace platform {
 class WindowPicture {
   public:
     virtual ~WindowPicture() = default;
-    // Shows what changed in `screen` since the last draw; everything, bars
-    // included, when `whole` (the window was exposed, resized or switched to
-    // full screen).
-    virtual void draw(pc::ScreenMemory& screen, bool whole) = 0;
+    // Shows the frame's changes; everything, bars included, when `whole` (the
+    // window was exposed, resized or switched to full screen, or missed a
+    // frame while hidden).
+    virtual void draw(const pc::ScreenFrame& frame, bool whole) = 0;
 };
 
 // The way for `window` (made for OpenGL when `choice.renderer`). It is told

@@ -24,10 +24,9 @@ int main() {
     stars::StarField<pc::MemoryDisplay> field{display, keyboard, random};
     field.run_frame();
 
-    const pc::Palette& palette = pc::default_palette();
     for (const stars_test::CaptionPixel& pixel : stars_test::caption_pixels()) {
         const int colour = display.screen().read_pixel(pixel.column, pixel.row);
-        const std::uint32_t argb = pc::argb_of(palette.at(static_cast<std::size_t>(colour)));
+        const std::uint32_t argb = pc::palette_argb().at(static_cast<std::size_t>(colour));
         std::printf("%d %d %u %u %u\n", pixel.column, pixel.row, (argb >> 16U) & 0xFFU,
                     (argb >> 8U) & 0xFFU, argb & 0xFFU);
     }

@@ -56,11 +56,11 @@ COUNT_PUTS = """
 """
 
 # The canvas's size and RGBA bytes, base64 (a JSON array of 256 000 numbers is
-# slow), from the program's context in its worker.
+# slow), from the program's context in its worker (web_bridge.js).
 READ_CANVAS = """
 (() => {
-  const canvas = Module.starsCanvas;
-  const data = Module.starsContext.getImageData(0, 0, canvas.width, canvas.height).data;
+  const canvas = StarsPage.canvas;
+  const data = StarsPage.context.getImageData(0, 0, canvas.width, canvas.height).data;
   let text = '';
   for (let i = 0; i < data.length; i += 8192) {
     text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));

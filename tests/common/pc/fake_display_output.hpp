@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,15 @@ class FakeDisplayOutput final : public pc::DisplayOutput {
         return refusal.empty();
     }
     [[nodiscard]] std::chrono::nanoseconds refresh_period() const override { return period; }
-    void present(pc::ScreenMemory& /*screen*/) override { ++presents; }
-    bool take_input(pc::KeyBuffer& keys, const pc::ScreenMemory& /*screen*/) override {
+    [[nodiscard]] std::optional<long> picture_signal() const override { return signal; }
+    void present(const pc::ScreenFrame& frame) override {
+        ++presents;
+        width_px = frame.width_px;
+        indices.assign(frame.indices.begin(), frame.indices.end());
+        changes.assign(frame.changes.begin(), frame.changes.end());
+        whole = frame.whole;
+    }
+    bool take_input(pc::KeyBuffer& keys, const pc::ScreenFrame& /*shown*/) override {
         ++inputs;
         for (std::string& key : typed) {
             keys.push(std::move(key));
@@ -31,8 +40,15 @@ class FakeDisplayOutput final : public pc::DisplayOutput {
 
     std::string refusal;  // open() refuses with it, when there is one
     std::chrono::nanoseconds period = std::chrono::milliseconds(10);
+    std::optional<long> signal;      // the host's picture signal, for an output that has one
     std::vector<std::string> typed;  // handed out at the next take_input()
     int closed_at_input = 0;         // the take_input() that finds it closed, from 1; 0: never
+
+    // The last frame presented.
+    int width_px = 0;
+    std::vector<std::uint8_t> indices;
+    std::vector<pc::PictureRect> changes;
+    bool whole = false;
 
     int opens = 0;
     int presents = 0;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "fake_display_output.hpp"
 #include "fake_real_time.hpp"
@@ -110,6 +112,78 @@ TEST(PacedDisplay, ASlowHostIsNotCaughtUpInABurst) {
     }
     EXPECT_EQ(time.since_start() - before, 90ms - pc::MachineClock::max_lag)
         << "the machine raced to catch up";
+}
+
+// Every refresh hands the output one frame: the picture the screen shows, and
+// what changed in it since the last frame, collected once whatever the output.
+TEST(PacedDisplay, EachRefreshHandsTheOutputThePictureAndItsChanges) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    EXPECT_TRUE(output.whole) << "the mode set's first frame";
+    ASSERT_EQ(output.width_px, 320);
+    ASSERT_EQ(output.indices.size(), 320U * 200U);
+    ASSERT_EQ(output.changes.size(), 1U);
+    EXPECT_EQ(output.changes[0], (pc::PictureRect{0, 0, 320, 200}));
+
+    const int presents = output.presents;
+    time.pass(10ms);
+    display.write_pixel(17, 50, 40);
+    display.write_pixel(18, 51, 41);
+    display.write_pixel(300, 199, 15);
+    while (output.presents == presents) {
+        display.charge_key_poll();
+    }
+    EXPECT_FALSE(output.whole);
+    EXPECT_EQ(output.indices[50 * 320 + 17], 40);
+    EXPECT_EQ(output.indices[51 * 320 + 18], 41);
+    EXPECT_EQ(output.indices[199 * 320 + 300], 15);
+    EXPECT_EQ(output.changes,
+              (std::vector<pc::PictureRect>{{16, 50, 24, 52}, {296, 199, 304, 200}}));
+
+    // A refresh with nothing written hands no changes, and the same picture.
+    const std::vector<std::uint8_t> picture = output.indices;
+    const int later = output.presents;
+    while (output.presents == later) {
+        display.charge_key_poll();
+    }
+    EXPECT_TRUE(output.changes.empty());
+    EXPECT_EQ(output.indices, picture);
+
+    ASSERT_TRUE(display.set_video_mode(VideoMode::text_80x25));
+    EXPECT_TRUE(output.whole);
+    EXPECT_EQ(output.width_px, 640);
+    EXPECT_EQ(output.indices.size(), 640U * 200U);
+}
+
+// An output whose host signals when its screen takes a picture (the page's
+// animation frames) is presented once for each signal, however near together
+// or far apart they come, and not at its refresh period.
+TEST(PacedDisplay, AnOutputWithAPictureSignalIsPresentedOnceASignal) {
+    FakeDisplayOutput output;
+    FakeRealTime time;
+    output.period = 10ms;
+    output.signal = 0;
+    pc::PacedDisplay display(output, time);
+    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    const int presents = output.presents;
+    for (int i = 0; i < 2'000; ++i) {  // 90 ms
+        display.write_pixel(i % 320, 1, i % 2);
+    }
+    EXPECT_EQ(output.presents, presents) << "presented without a new signal";
+    output.signal = 1;
+    display.write_pixel(0, 2, 1);
+    for (int i = 0; i < 50; ++i) {
+        display.write_pixel(i, 3, 1);
+    }
+    EXPECT_EQ(output.presents, presents + 1);
+    output.signal = 2;
+    time.pass(1ms);
+    for (int i = 0; i < 50; ++i) {
+        display.write_pixel(i, 4, 1);
+    }
+    EXPECT_EQ(output.presents, presents + 2) << "a signal soon after the last one missed";
 }
 
 // A frame without stars polls the keyboard a thousand times a second or more;

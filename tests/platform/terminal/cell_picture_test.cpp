@@ -1,11 +1,17 @@
-// The screen in text cells: the braille that libchafa picks for the pooled
-// dots, or on the Linux console ASCII, and the caption as characters.
+// The screen in text cells: Unicode's braille for the pooled dots, or on the
+// Linux console ASCII, and the caption as characters.
 #include "platform/terminal/cell_picture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "caption_screen.hpp"
 #include "platform/terminal/cell_output.hpp"
@@ -30,31 +36,68 @@ std::string lines_of(const std::vector<char32_t>& cells, const CellLayout& layou
     return text;
 }
 
-TEST(CellPicture, BrailleShowsEveryPatternOfDotsExactly) {
-    // 256 cells in a row, one for each pattern, on a 512 x 4 screen of dots:
-    // each pixel of a 512-pixel-wide picture is one dot.
+// The characters of a row of 256 braille cells on a 512 x 4 screen of dots,
+// dot (column, row) of cell i lit where `lit(i, column, row)`: each pixel
+// column of a 512-pixel-wide picture is one column of dots, 50 rows of pixels
+// one row of dots.
+std::vector<char32_t> braille_of_cells(
+    const std::function<bool(std::size_t cell, std::size_t column, std::size_t row)>& lit) {
     const CellLayout layout{0, 0, 256, 1};
     platform::CellPicture picture(layout, platform::CellCharacters::braille);
     std::vector<std::uint8_t> indices(std::size_t{512} * screen_height, 0);
-    // Braille dots 1-8 by bit: (column, row) within the cell.
-    const int dot_x[8] = {0, 0, 0, 1, 1, 1, 0, 1};
-    const int dot_y[8] = {0, 1, 2, 0, 1, 2, 3, 3};
-    for (int pattern = 0; pattern < 256; ++pattern) {
-        for (int bit = 0; bit < 8; ++bit) {
-            if ((pattern & (1 << bit)) != 0) {
-                // Dot row y covers the pixel rows 50 y to 50 y + 49.
-                for (int y = dot_y[bit] * 50; y < dot_y[bit] * 50 + 50; ++y) {
-                    indices[static_cast<std::size_t>(y) * 512 +
-                            static_cast<std::size_t>(pattern) * 2 + dot_x[bit]] = 15;
+    for (std::size_t cell = 0; cell < 256; ++cell) {
+        for (std::size_t row = 0; row < 4; ++row) {
+            for (std::size_t column = 0; column < 2; ++column) {
+                for (std::size_t y = row * 50; lit(cell, column, row) && y < row * 50 + 50; ++y) {
+                    indices[y * 512 + cell * 2 + column] = 15;
                 }
             }
         }
     }
-    const std::vector<char32_t> cells = picture.cells_of(indices, 512);
-    for (int pattern = 0; pattern < 256; ++pattern) {
+    return picture.cells_of(indices, 512);
+}
+
+TEST(CellPicture, BrailleCellsAreUnicodesPatternsOfTheirDots) {
+    const struct {
+        const char* name;
+        std::array<std::string_view, 4> dots;  // the rows, 'o' for a dot
+        char32_t want;
+    } cases[] = {
+        {"no dot: a space, not the blank pattern", {"..", "..", "..", ".."}, U' '},
+        {"the top left dot only", {"o.", "..", "..", ".."}, U'\u2801'},
+        {"the top right dot only", {".o", "..", "..", ".."}, U'\u2808'},
+        {"the bottom left dot only", {"..", "..", "..", "o."}, U'\u2840'},
+        {"the bottom right dot only", {"..", "..", "..", ".o"}, U'\u2880'},
+        {"the left column", {"o.", "o.", "o.", "o."}, U'\u2847'},
+        {"the right column", {".o", ".o", ".o", ".o"}, U'\u28B8'},
+        {"the top row", {"oo", "..", "..", ".."}, U'\u2809'},
+        {"the bottom row", {"..", "..", "..", "oo"}, U'\u28C0'},
+        {"the six dots above the bottom row", {"oo", "oo", "oo", ".."}, U'\u283F'},
+        {"a checkerboard", {"o.", ".o", "o.", ".o"}, U'\u2895'},
+        {"all eight", {"oo", "oo", "oo", "oo"}, U'\u28FF'},
+    };
+    const std::vector<char32_t> cells =
+        braille_of_cells([&](std::size_t cell, std::size_t column, std::size_t row) {
+            return cell < std::size(cases) && cases[cell].dots[row][column] == 'o';
+        });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(static_cast<unsigned>(cells[i]), static_cast<unsigned>(cases[i].want))
+            << cases[i].name;
+    }
+}
+
+TEST(CellPicture, BrailleShowsEveryPatternOfDotsExactly) {
+    // Unicode numbers the dots 1 to 3 down the left column, 4 to 6 down the
+    // right one, and 7 and 8 the row below them, left and right; dot n is
+    // bit n - 1 of the character after U+2800. Cell i shows U+2800 + i.
+    const std::vector<char32_t> cells =
+        braille_of_cells([](std::size_t cell, std::size_t column, std::size_t row) {
+            const std::size_t dot = row < 3 ? 3 * column + row + 1 : 7 + column;
+            return (cell >> (dot - 1) & 1U) != 0;
+        });
+    for (std::size_t pattern = 0; pattern < 256; ++pattern) {
         const char32_t want = pattern == 0 ? U' ' : static_cast<char32_t>(0x2800 + pattern);
-        EXPECT_EQ(static_cast<unsigned>(cells[static_cast<std::size_t>(pattern)]),
-                  static_cast<unsigned>(want))
+        EXPECT_EQ(static_cast<unsigned>(cells[pattern]), static_cast<unsigned>(want))
             << "pattern " << pattern;
     }
 }

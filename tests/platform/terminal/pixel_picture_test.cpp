@@ -405,7 +405,7 @@ TEST(PixelPicture, KittyImagesShowThePictureAndATransparentMargin) {
                     const int source_x = px * 320 / layout->picture_width_px();
                     const int source_y = py * 200 / layout->picture_height_px();
                     const std::size_t source = static_cast<std::size_t>(source_y) * 320 + source_x;
-                    const std::uint32_t argb = pc::argb_of(pc::default_palette()[screen[source]]);
+                    const std::uint32_t argb = pc::palette_argb()[screen[source]];
                     want = std::int64_t{argb & 0xFFFFFFU} << 8 | 0xFF;
                 }
                 const std::int64_t got = shown[static_cast<std::size_t>(y) * width + x];

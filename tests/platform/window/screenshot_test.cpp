@@ -51,7 +51,7 @@ std::vector<std::uint8_t> expected_rgb(const pc::ScreenMemory& screen) {
     screen.draw_picture(indices);
     std::vector<std::uint8_t> rgb;
     for (const std::uint8_t index : indices) {
-        const std::uint32_t argb = pc::argb_of(pc::default_palette()[index]);
+        const std::uint32_t argb = pc::palette_argb()[index];
         rgb.insert(rgb.end(),
                    {static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
                     static_cast<std::uint8_t>(argb)});
@@ -81,7 +81,8 @@ TEST(Screenshot, IsThePictureOfEachModeExactly) {
         screen.place_cursor(10, 10);
         screen.write_line("VOKATRUL!");
 
-        const auto result = platform::write_screenshot(screen, directory.path());
+        const auto result =
+            platform::write_screenshot(pc::WholeFrame(screen).frame(), directory.path());
         ASSERT_TRUE(std::holds_alternative<platform::ScreenshotWritten>(result));
         EXPECT_EQ(std::get<platform::ScreenshotWritten>(result).name, "stars-0001.png");
         const Picture picture = read_png(directory / "stars-0001.png");
@@ -96,7 +97,7 @@ TEST(Screenshot, StarFieldColoursAreBlackAndFullWhite) {
     pc::ScreenMemory screen;
     ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
     screen.write_pixel(5, 7, 15);
-    (void)platform::write_screenshot(screen, directory.path());
+    (void)platform::write_screenshot(pc::WholeFrame(screen).frame(), directory.path());
     const Picture picture = read_png(directory / "stars-0001.png");
     ASSERT_EQ(picture.rgb.size(), std::size_t{320} * 200 * 3);
     const std::size_t lit = (std::size_t{7} * 320 + 5) * 3;
@@ -113,10 +114,11 @@ TEST(Screenshot, TakesTheFirstFreeNameAndOverwritesNothing) {
     pc::ScreenMemory screen;
     ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
 
-    const auto third = platform::write_screenshot(screen, directory.path());
+    const auto third = platform::write_screenshot(pc::WholeFrame(screen).frame(), directory.path());
     ASSERT_TRUE(std::holds_alternative<platform::ScreenshotWritten>(third));
     EXPECT_EQ(std::get<platform::ScreenshotWritten>(third).name, "stars-0003.png");
-    const auto fourth = platform::write_screenshot(screen, directory.path());
+    const auto fourth =
+        platform::write_screenshot(pc::WholeFrame(screen).frame(), directory.path());
     EXPECT_EQ(std::get<platform::ScreenshotWritten>(fourth).name, "stars-0004.png");
 
     std::ifstream kept(directory / "stars-0001.png");
@@ -154,7 +156,7 @@ LimitedWrite write_under_file_size_limit(const std::string& directory, rlim_t li
                 screen.write_pixel(x, y, static_cast<std::uint8_t>(colours()));
             }
         }
-        const auto result = platform::write_screenshot(screen, directory);
+        const auto result = platform::write_screenshot(pc::WholeFrame(screen).frame(), directory);
         const auto* failed = std::get_if<platform::ScreenshotFailed>(&result);
         const std::string reason = failed != nullptr ? failed->reason : "written";
         (void)!write(reason_pipe[1], reason.data(), reason.size());
@@ -206,7 +208,8 @@ TEST(Screenshot, BeyondTheFileSizeLimitLeavesNoPartAndSaysWhy) {
 TEST(Screenshot, AFailureIsOneLineAndLeavesNoFile) {
     pc::ScreenMemory screen;
     ASSERT_TRUE(screen.set_mode(common::VideoMode::graphics_320x200));
-    const auto missing = platform::write_screenshot(screen, "/nonexistent-directory");
+    const auto missing =
+        platform::write_screenshot(pc::WholeFrame(screen).frame(), "/nonexistent-directory");
     ASSERT_TRUE(std::holds_alternative<platform::ScreenshotFailed>(missing));
     EXPECT_EQ(std::get<platform::ScreenshotFailed>(missing).reason,
               "stars-0001.png: No such file or directory");

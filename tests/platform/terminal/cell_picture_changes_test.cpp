@@ -1,8 +1,9 @@
-// The text cells redrawn only where the screen changed give the same cells,
-// and so the same bytes to the terminal, as the whole picture drawn anew at
-// every refresh; so does the screen's picture drawn only where it changed. The picture drawn anew
-// is a slow reference of its own here: every pixel pooled, the text searched in every row, and the
-// braille taken from its Unicode layout rather than from libchafa.
+// CellPicture's cells redrawn only where the screen changed are the same
+// cells, and so the same bytes to the terminal, as the whole picture drawn
+// anew at every refresh; so is the screen's picture drawn only where it
+// changed. The picture drawn anew is a slow reference of its own here: every
+// pixel pooled, the text searched in every row, and each braille character
+// put together from the numbers of its dots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,7 +200,7 @@ void check_a_run(const CellLayout& layout, CellCharacters characters, int steps_
     }
 }
 
-TEST(CellRefresh, RedrawingTheChangesGivesTheCellsOfTheWholePicture) {
+TEST(CellPictureChanges, RedrawingTheChangesGivesTheCellsOfTheWholePicture) {
     const struct {
         const char* name;
         platform::TerminalSize size;

@@ -1,0 +1,126 @@
+// The worker's end of the page: everything the program asks of the browser,
+// in one place. The program runs in a worker of the page, so that its
+// pictures go from the worker's canvas to the screen without the page's own
+// frames (the page hands over its canvas with transferControlToOffscreen).
+// The C++ side is web_bridge.hpp; the page's end is stars/web/index.html.
+//
+//   from the page: {canvas}      the canvas to draw on, once
+//                  {key}         a keydown: {code, key, modifiers}
+//                  {hidden}      the page was hidden or shown
+//                  {save: true}  the picture is wanted as PNG
+//   to the page:   {picture}     that PNG, a Blob
+//                  {status}      the text of the status line
+//                  {width}       the picture's new width in pixels
+mergeInto(LibraryManager.library, {
+  $StarsPage__postset: "StarsPage.listen();",
+  $StarsPage: {
+    keys: [],
+    hidden: false,
+    whenShown: [],
+    frames: 0,  // the animation frames the sleeps woke at
+    canvas: null,
+    context: null,
+    canvasArrived: null,
+
+    listen: function () {
+      StarsPage.canvasArrived = new Promise(function (resolve) {
+        self.onmessage = function (event) {
+          const message = event.data;
+          if (message.canvas) {
+            StarsPage.canvas = message.canvas;
+            StarsPage.context = message.canvas.getContext("2d", {alpha: false});
+            resolve();
+          } else if (message.key) {
+            StarsPage.keys.push(message.key);
+          } else if ("hidden" in message) {
+            StarsPage.hidden = message.hidden;
+            if (!message.hidden) {
+              StarsPage.whenShown.splice(0).forEach(function (wake) { wake(); });
+            }
+          } else if (message.save && StarsPage.canvas) {
+            StarsPage.canvas.convertToBlob({type: "image/png"}).then(function (picture) {
+              postMessage({picture: picture});
+            });
+          }
+        };
+      });
+    },
+
+    // While the page is hidden a sleep lasts until it is shown again.
+    whileHidden: function () {
+      if (!StarsPage.hidden) {
+        return undefined;
+      }
+      return new Promise(function (wake) { StarsPage.whenShown.push(wake); })
+          .then(StarsPage.whileHidden);
+    },
+  },
+
+  stars_wait_for_canvas__deps: ["$StarsPage"],
+  stars_wait_for_canvas: function () {
+    return Asyncify.handleAsync(function () { return StarsPage.canvasArrived; });
+  },
+
+  // The canvas takes the picture's width (320, or 640 in the two-colour and
+  // the 80-column text modes); the page's style keeps it at 4:3.
+  stars_put_picture__deps: ["$StarsPage"],
+  stars_put_picture: function (rgba, width, height, left, top, right, bottom) {
+    if (StarsPage.canvas.width !== width) {
+      StarsPage.canvas.width = width;
+      postMessage({width: width});
+    }
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    StarsPage.context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top,
+                                   right - left, bottom - top);
+  },
+
+  stars_animation_frame__deps: ["$StarsPage"],
+  stars_animation_frame: function () {
+    return StarsPage.frames;
+  },
+
+  stars_next_key__deps: ["$StarsPage"],
+  stars_next_key: function (code, codeSize, key, keySize, modifiers) {
+    const press = StarsPage.keys.shift();
+    if (!press) {
+      return 0;
+    }
+    stringToUTF8(press.code, code, codeSize);
+    stringToUTF8(press.key, key, keySize);
+    HEAP32[modifiers >> 2] = press.modifiers;
+    return 1;
+  },
+
+  // The sleep ends at the next animation frame: the picture drawn before it
+  // goes to the screen then. A browser without animation frames in workers
+  // wakes it on a timer at their rate.
+  stars_sleep__deps: ["$StarsPage"],
+  stars_sleep: function (milliseconds) {
+    return Asyncify.handleAsync(function () {
+      return new Promise(function (resolve) {
+        if (typeof requestAnimationFrame === "function") {
+          requestAnimationFrame(function () { resolve(); });
+        } else {
+          setTimeout(resolve, Math.max(milliseconds, 1000 / 60));
+        }
+      }).then(function () {
+        StarsPage.frames += 1;
+        return StarsPage.whileHidden();
+      });
+    });
+  },
+
+  // The page has no process to end: the program stays suspended for good
+  // once the status line tells the end (an exit would throw through the
+  // worker's promises and count as an error there).
+  stars_run_ended: function () {
+    return Asyncify.handleAsync(function () {
+      postMessage({status: "The run has ended."});
+      return new Promise(function () {});
+    });
+  },
+
+  stars_log: function (text) {
+    console.log(UTF8ToString(text));
+  },
+});
