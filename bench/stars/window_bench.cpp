@@ -7,9 +7,12 @@
 //      (after 25 "+"), beside the floor: a plain SDL program (this benchmark
 //      run as `--floor WIDTH HEIGHT`) that scales the whole picture into its
 //      window surface with a nearest-neighbour loop and hands it to the X
-//      server at the same refresh rate.
+//      server at the same refresh rate; with STARS_BEFORE set, beside that
+//      build of stars too, measured in turn at each size.
+// Part 1 is the wall-clock check of the machine's pace; the tests check the
+// same pace on a real time of their own.
 //
-//   stars_window_bench [seconds of each CPU measurement, default 10]
+//   [STARS_BEFORE=path/to/stars] stars_window_bench [seconds of each CPU measurement, default 10]
 #include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
@@ -188,6 +191,48 @@ bool run(const stars_test::XvfbServer& server, const std::string& command) {
     return stars_test::shell_output(command, server.environment(), 20s).has_value();
 }
 
+struct StarsCost {
+    std::string shown;  // the window's size as the server has it
+    Measured flying;
+    Measured still;
+};
+
+// `program` in a window of width x height: 50 stars flying, then still after
+// 25 "+"; then "q".
+std::optional<StarsCost> measure_stars(const stars_test::XvfbServer& server,
+                                       const std::string& program, int width, int height,
+                                       int seconds) {
+    const std::string size = std::to_string(width) + " " + std::to_string(height);
+    // The real program on a pseudo-terminal, so that it animates (with
+    // standard input redirected it would wait for a byte at every key poll).
+    auto stars = std::make_unique<test_support::PtySession>(
+        std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + server.display(), program});
+    const std::optional<std::string> window = stars_test::find_window(server, stars->pid(), 10s);
+    if (!window || !run(server, "xdotool windowsize " + *window + " " + size)) {
+        stars->read_for(100ms);
+        std::printf("no window of %s: %s\n", program.c_str(), stars->output().c_str());
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(2s);
+    StarsCost cost;
+    cost.shown = window_geometry(server, *window);
+    cost.flying = measure(stars->pid(), server.pid(), seconds);
+    run(server, "xdotool type --delay 20 --window " + *window + " " + std::string(25, '+'));
+    std::this_thread::sleep_for(1s);
+    cost.still = measure(stars->pid(), server.pid(), seconds);
+    if (const std::optional<int> status = stars->wait_exit(0ms)) {
+        stars->read_for(100ms);
+        std::printf("%s ended early with status %d: %s\n", program.c_str(), *status,
+                    stars->output().c_str());
+        return std::nullopt;
+    }
+    run(server, "xdotool type --window " + *window + " q");
+    stars->wait_exit(10s);
+    // Let go of the key in case the window went before xdotool's release.
+    run(server, "xdotool keyup q");
+    return cost;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,36 +261,23 @@ int main(int argc, char** argv) {
     if (length <= 0) {
         return 1;
     }
+    // STARS_BEFORE names another build of stars (an earlier release), measured
+    // in turn with this one at each size, so that both meet the same machine.
+    const char* before = std::getenv("STARS_BEFORE");
     for (const auto& [width, height] :
          std::array<std::pair<int, int>, 3>{{{640, 480}, {1280, 960}, {1920, 1200}}}) {
-        const std::string size = std::to_string(width) + " " + std::to_string(height);
-        // The real program on a pseudo-terminal, so that it animates (with
-        // standard input redirected it would wait for a byte at every key poll).
-        auto stars = std::make_unique<test_support::PtySession>(std::vector<std::string>{
-            "/usr/bin/env", "DISPLAY=" + server->display(), STARS_PROGRAM});
-        const std::optional<std::string> window =
-            stars_test::find_window(*server, stars->pid(), 10s);
-        if (!window || !run(*server, "xdotool windowsize " + *window + " " + size)) {
-            stars->read_for(100ms);
-            std::printf("no window of stars: %s\n", stars->output().c_str());
+        const std::optional<StarsCost> stars =
+            measure_stars(*server, STARS_PROGRAM, width, height, seconds);
+        if (!stars) {
             return 1;
         }
-        std::this_thread::sleep_for(2s);
-        const std::string shown = window_geometry(*server, *window);
-        const Measured flying = measure(stars->pid(), server->pid(), seconds);
-        run(*server, "xdotool type --delay 20 --window " + *window + " " + std::string(25, '+'));
-        std::this_thread::sleep_for(1s);
-        const Measured still = measure(stars->pid(), server->pid(), seconds);
-        if (const std::optional<int> status = stars->wait_exit(0ms)) {
-            stars->read_for(100ms);
-            std::printf("stars ended early with status %d: %s\n", *status, stars->output().c_str());
-            return 1;
+        std::optional<StarsCost> earlier;
+        if (before != nullptr) {
+            earlier = measure_stars(*server, before, width, height, seconds);
+            if (!earlier) {
+                return 1;
+            }
         }
-        run(*server, "xdotool type --window " + *window + " q");
-        stars->wait_exit(10s);
-        // Let go of the key in case the window went before xdotool's release.
-        run(*server, "xdotool keyup q");
-        stars.reset();
 
         test_support::PtySession floor_program(
             {self_path, "--floor", std::to_string(width), std::to_string(height)});
@@ -255,9 +287,16 @@ int main(int argc, char** argv) {
         floor_program.wait_exit(10s);
 
         std::printf("%-13s %5.1f (%4.1f)       %5.1f (%4.1f)       %5.2f          %5.2f (%4.1f)\n",
-                    shown.c_str(), flying.program, flying.server, floor_cost.program,
-                    floor_cost.server, flying.program / floor_cost.program, still.program,
-                    still.server);
+                    stars->shown.c_str(), stars->flying.program, stars->flying.server,
+                    floor_cost.program, floor_cost.server,
+                    stars->flying.program / floor_cost.program, stars->still.program,
+                    stars->still.server);
+        if (earlier) {
+            std::printf("  before:     %5.1f (%4.1f)   now / before %5.2f      %5.2f (%4.1f)\n",
+                        earlier->flying.program, earlier->flying.server,
+                        stars->flying.program / earlier->flying.program, earlier->still.program,
+                        earlier->still.server);
+        }
         (void)std::fflush(stdout);
     }
 }

@@ -1,6 +1,7 @@
 #include "common/pc/pc_keys.hpp"
 
 #include <array>
+#include <string_view>
 
 #include "common/pc/keyboard.hpp"
 
@@ -115,7 +116,37 @@ std::optional<std::string> function_key_text(PcKey key, std::size_t table) {
     return function_key(f11[table], number - 10);
 }
 
+struct UsLayoutRow {
+    std::uint8_t first_place;
+    std::string_view unshifted, shifted;
+};
+
+// The main block's rows, their keys' scan codes following each other.
+constexpr std::array<UsLayoutRow, 4> us_layout_rows{{
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+}};
+
 }  // namespace
+
+std::optional<UsLayoutKey> us_layout_key(char c) {
+    if (c == ' ') {
+        return UsLayoutKey{0, ' ', ' '};
+    }
+    for (const UsLayoutRow& row : us_layout_rows) {
+        std::size_t at = row.unshifted.find(c);
+        if (at == std::string_view::npos) {
+            at = row.shifted.find(c);
+        }
+        if (at != std::string_view::npos) {
+            return UsLayoutKey{static_cast<std::uint8_t>(row.first_place + at), row.unshifted[at],
+                               row.shifted[at]};
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> pc_key_text(const PcKeyPress& press) {
     // As in the PC's BIOS, Alt comes before Ctrl, and Ctrl before Shift.

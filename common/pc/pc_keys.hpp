@@ -1,6 +1,6 @@
 // What a key press gives on the PC keyboard, whatever display it came from:
-// the window's and the web page's presses are described here by the key's
-// place and name, and the PC's rules make the key text.
+// the window's, the web page's and the terminal's presses are described here
+// by the key's place and name, and the PC's rules make the key text.
 //
 // With Alt or Ctrl held a PC gives no character but what its BIOS makes of
 // the key: Alt with a letter, digit or punctuation key 0 and a scan code
@@ -58,6 +58,19 @@ struct PcKeyPress {
     bool shift = false;
     bool num_lock = false;
 };
+
+// A key of the US layout's main block (or the space bar) as the characters it
+// types. A terminal sends characters, not keys: this is where their keys are,
+// for Alt, which goes by the place.
+struct UsLayoutKey {
+    std::uint8_t place = 0;  // as PcKeyPress's: 0 for the space bar
+    char unshifted = 0;
+    char shifted = 0;
+};
+
+// The key that types `c`, with Shift or without; nothing for a character the
+// US layout has no key for (control codes, bytes from 128 on).
+std::optional<UsLayoutKey> us_layout_key(char c);
 
 // The key text that a press gives by itself. Nothing for a key whose
 // character arrives as text, and for keys the PC keyboard does not have or

@@ -1,9 +1,16 @@
-// How the bytes that a terminal sends become the PC keyboard's key texts.
-// Every byte is a key of its own (Ctrl-C is 3, "+" is "+"), except the escape
-// sequences: those of the cursor, editing and function keys give 0 and the PC
-// scan code, as the window's keys do; any other sequence (a late reply to a
-// query, a focus or mouse report) gives no key at all. An Escape that no
-// sequence follows within `escape_timeout` is the Escape key, 27.
+// How the bytes that a terminal sends become the PC keyboard's key texts. Each
+// key is described as a PC key press (common/pc/pc_keys.hpp), and the PC's
+// rules make its text, as for the window's and the web page's keys.
+//
+// A byte is a key of its own: a character types itself ("+" is "+", bytes
+// from 128 on pass as they are), a control code is Ctrl with its key (Ctrl-C
+// is 3), DEL is the Backspace key (8). The sequences of the cursor, editing and
+// function keys, with xterm's modifiers, and kitty's "CSI code;modifiers u" give
+// what the PC gives for that key with those modifiers (Ctrl+Left 0, 73h). An
+// Escape before a key's bytes is Alt with that key, as terminals send Meta:
+// "ESC q" is Alt+Q (0, 10h), "ESC ESC" Alt+Escape (0, 01h). Any other sequence
+// (a late reply to a query, a focus or mouse report) gives no key at all. An
+// Escape that nothing follows within `escape_timeout` is the Escape key, 27.
 #pragma once
 
 #include <chrono>
