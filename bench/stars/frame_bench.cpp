@@ -3,7 +3,7 @@
 // same pixel work straight on a 64,000-byte array (stars erased, moved,
 // bound-tested, respawned and drawn; the nine caption cells painted). The
 // paced display runs the same loop, held back to the emulated machine speed
-// (window_bench measures that).
+// (window_bench measures that); collecting a refresh's changes is timed too.
 //
 //   stars_frame_bench [Google Benchmark options], e.g.
 //   --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
@@ -107,6 +107,27 @@ void frame_loop(benchmark::State& state) {
     time_frames(state, [&field] { benchmark::DoNotOptimize(field.run_frame()); });
 }
 
+// A frame and then the collection of its changes, as a refresh of the paced
+// display takes them: against frame_loop, what collecting costs. At 0 stars
+// only the caption is written again, which changes nothing: the cost of a
+// still picture.
+void take_changes(benchmark::State& state) {
+    pc::MemoryDisplay display;
+    pc::MemoryKeyboard keyboard;
+    display.set_video_mode(common::VideoMode::graphics_320x200);
+    stars::SeededRandomSource random;
+    random.seed(seed);
+    stars::StarField<pc::MemoryDisplay> field(display, keyboard, random);
+    field.start();
+    field.set_active_count(static_cast<common::Integer>(state.range(0)));
+    std::vector<pc::PictureRect> changes;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's token
+        benchmark::DoNotOptimize(field.run_frame());
+        display.screen().take_changes(changes);
+        benchmark::DoNotOptimize(changes.data());
+    }
+}
+
 void floor_loop(benchmark::State& state) {
     FloorLoop floor(static_cast<int>(state.range(0)));
     time_frames(state, [&floor] { floor.run_frame(); });
@@ -121,6 +142,8 @@ double fastest(const std::vector<double>& runs) {
 }  // namespace
 
 BENCHMARK(frame_loop)->ArgName("stars")->Arg(50)->Arg(100)->ComputeStatistics("min", fastest);
+BENCHMARK(frame_loop)->ArgName("stars")->Arg(0);
+BENCHMARK(take_changes)->ArgName("stars")->Arg(0)->Arg(50)->ComputeStatistics("min", fastest);
 BENCHMARK(floor_loop)->ArgName("stars")->Arg(50)->Arg(100)->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "common/pc/glyphs.hpp"
 
@@ -58,8 +57,6 @@ bool ScreenMemory::set_mode(common::VideoMode number) {
     const bool two_colours = number == common::VideoMode::graphics_640x200;
     graphics_ = two_colours || number == common::VideoMode::graphics_320x200;
     width_px_ = mode_.text_columns * glyph_size_px;
-    span_shift_ =
-        static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(width_px_ / spans_a_row)));
     pixel_width_ = graphics_ ? width_px_ : 0;
     pixel_mask_ = two_colours ? 0x01U : 0xFFU;
     text_colour_ = !graphics_ ? cleared_attribute : two_colours ? 1 : 15;
@@ -79,7 +76,6 @@ bool ScreenMemory::set_mode(common::VideoMode number) {
     cursor_column_ = 1;
     all_changed_ = true;
     marks_.fill(Mark::stale);
-    forget_row_changes();
     return true;
 }
 
@@ -152,20 +148,21 @@ void ScreenMemory::paint_graphics_cell(int row, int column, unsigned char code) 
         const std::uint64_t row_pixels = lit_bytes[rows[y]] & colour;
         std::uint64_t shown = 0;
         std::memcpy(&shown, corner + y * stride, sizeof shown);
-        marks[y * marks_stride] = Mark::clean;
+        Mark& mark = marks[y * marks_stride];
         if (shown != row_pixels) {
             std::memcpy(corner + y * stride, &row_pixels, sizeof row_pixels);
-            note_change(static_cast<int>(top + y), static_cast<int>(left));
+            mark = Mark::to_take;
+        } else {
+            mark = static_cast<Mark>(static_cast<unsigned>(mark) &
+                                     static_cast<unsigned>(Mark::to_take));
         }
     }
 }
 
 void ScreenMemory::mark_cell_changed(int row, int column) {
     const int top = (row - 1) * glyph_size_px;
-    const int left = (column - 1) * glyph_size_px;
     for (int y = top; y < top + glyph_size_px; ++y) {
-        marks_[mark_index(left, y)] = Mark::stale;
-        note_change(y, left);
+        marks_[mark_index((column - 1) * glyph_size_px, y)] = Mark::written;
     }
 }
 
@@ -180,7 +177,6 @@ void ScreenMemory::next_row() {
 void ScreenMemory::scroll_up() {
     all_changed_ = true;
     marks_.fill(Mark::stale);
-    forget_row_changes();
     if (graphics_) {
         const auto row_bytes = static_cast<std::ptrdiff_t>(width_px_) * glyph_size_px;
         std::copy(pixels_.begin() + row_bytes, pixels_.end(), pixels_.begin());
@@ -206,17 +202,51 @@ char ScreenMemory::text_at(int row, int column) const {
 }
 
 bool ScreenMemory::has_changes() const {
-    return all_changed_ || std::any_of(changed_rows_.begin(), changed_rows_.end(),
-                                       [](std::uint64_t rows) { return rows != 0; });
+    if (all_changed_) {
+        return true;
+    }
+    constexpr std::uint64_t to_take_flags = every_byte * static_cast<unsigned>(Mark::to_take);
+    const std::size_t marks = static_cast<std::size_t>(width_px_ / mark_width_px) * height_px;
+    for (std::size_t at = 0; at < marks; at += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, &marks_[at], sizeof eight);
+        if ((eight & to_take_flags) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
-void ScreenMemory::forget_row_changes() {
-    for (std::size_t word = 0; word < changed_rows_.size(); ++word) {
-        for (std::uint64_t rows = changed_rows_[word]; rows != 0; rows &= rows - 1) {
-            row_spans_[word * 64 + static_cast<std::size_t>(std::countr_zero(rows))] = 0;
+// A row's marks are read eight at a time, their to_take flags gathered into
+// one byte and cleared. At 640 wide a span is two marks, changed where either
+// of them is.
+std::uint64_t ScreenMemory::take_row_spans(int row) {
+    constexpr std::uint64_t to_take_flags = every_byte * static_cast<unsigned>(Mark::to_take);
+    constexpr std::uint64_t gather = 0x0102040810204080ULL;  // bit 0 of byte k to bit 56 + k
+    const int marks_a_row = width_px_ / mark_width_px;
+    const bool pairs = marks_a_row > spans_a_row;
+    Mark* const first =
+        &marks_[static_cast<std::size_t>(row) * static_cast<std::size_t>(marks_a_row)];
+    std::uint64_t spans = 0;
+    for (int at = 0; at < marks_a_row; at += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, first + at, sizeof eight);
+        std::uint64_t taken = ((eight & to_take_flags) * gather) >> 56U;  // a bit a mark
+        if (taken == 0) {
+            continue;
         }
-        changed_rows_[word] = 0;
+        eight &= ~to_take_flags;
+        std::memcpy(first + at, &eight, sizeof eight);
+        if (pairs) {
+            const std::uint64_t either = (taken | (taken >> 1U)) & 0x55U;
+            taken = (either & 1U) | ((either >> 1U) & 2U) | ((either >> 2U) & 4U) |
+                    ((either >> 3U) & 8U);
+            spans |= taken << static_cast<unsigned>(at / 2);
+        } else {
+            spans |= taken << static_cast<unsigned>(at);
+        }
     }
+    return spans;
 }
 
 bool ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
@@ -224,52 +254,46 @@ bool ScreenMemory::take_changes(std::vector<PictureRect>& changes) {
     if (all_changed_) {
         changes.push_back(PictureRect{0, 0, width_px_, height_px});
         all_changed_ = false;
-        forget_row_changes();
+        marks_.fill(Mark::stale);
         return true;
     }
-    // Only the rows with changes, top to bottom. A run of changed spans is a
-    // rectangle; a span that the row just above had too grows the rectangle
-    // it ended.
+    // Row by row, top to bottom. A run of changed spans is a rectangle; a span
+    // that the row just above had too grows the rectangle it ended.
     const int span_width_px = width_px_ / spans_a_row;
     constexpr std::size_t most_runs = spans_a_row / 2;
     std::array<std::size_t, most_runs> above{};
     std::array<std::size_t, most_runs> current{};
     std::size_t above_count = 0;
-    int last_row = -2;
-    for (std::size_t word = 0; word < changed_rows_.size(); ++word) {
-        for (std::uint64_t rows = changed_rows_[word]; rows != 0; rows &= rows - 1) {
-            const int row = static_cast<int>(word * 64) + std::countr_zero(rows);
-            std::uint64_t bits = std::exchange(row_spans_[static_cast<std::size_t>(row)], 0);
-            if (row != last_row + 1) {
-                above_count = 0;
-            }
-            last_row = row;
-            std::size_t current_count = 0;
-            while (bits != 0) {
-                const int first = std::countr_zero(bits);
-                const int length = std::countr_one(bits >> static_cast<unsigned>(first));
-                bits &= ~(((std::uint64_t{1} << static_cast<unsigned>(length)) - 1)
-                          << static_cast<unsigned>(first));
-                const int left = first * span_width_px;
-                const int right = (first + length) * span_width_px;
-                const auto* grown = std::find_if(
-                    above.begin(), above.begin() + static_cast<std::ptrdiff_t>(above_count),
-                    [&](std::size_t i) {
-                        return changes[i].left == left && changes[i].right == right;
-                    });
-                std::size_t index = changes.size();
-                if (grown != above.begin() + static_cast<std::ptrdiff_t>(above_count)) {
-                    index = *grown;
-                    changes[index].bottom = row + 1;
-                } else {
-                    changes.push_back(PictureRect{left, row, right, row + 1});
-                }
-                current[current_count++] = index;
-            }
-            above = current;
-            above_count = current_count;
+    for (int row = 0; row < height_px; ++row) {
+        std::uint64_t bits = take_row_spans(row);
+        if (bits == 0) {
+            above_count = 0;
+            continue;
         }
-        changed_rows_[word] = 0;
+        std::size_t current_count = 0;
+        while (bits != 0) {
+            const int first = std::countr_zero(bits);
+            const int length = std::countr_one(bits >> static_cast<unsigned>(first));
+            bits &= ~(((std::uint64_t{1} << static_cast<unsigned>(length)) - 1)
+                      << static_cast<unsigned>(first));
+            const int left = first * span_width_px;
+            const int right = (first + length) * span_width_px;
+            const auto* grown = std::find_if(
+                above.begin(), above.begin() + static_cast<std::ptrdiff_t>(above_count),
+                [&](std::size_t i) {
+                    return changes[i].left == left && changes[i].right == right;
+                });
+            std::size_t index = changes.size();
+            if (grown != above.begin() + static_cast<std::ptrdiff_t>(above_count)) {
+                index = *grown;
+                changes[index].bottom = row + 1;
+            } else {
+                changes.push_back(PictureRect{left, row, right, row + 1});
+            }
+            current[current_count++] = index;
+        }
+        above = current;
+        above_count = current_count;
     }
     return false;
 }

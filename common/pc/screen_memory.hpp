@@ -64,8 +64,7 @@ class ScreenMemory {
             // The mark of a pixel is found from the pixel's own index: the
             // width is a multiple of 8, so the index over 8 is the mark of its
             // 8 columns in its row, a constant shift in every mode.
-            marks_[index >> mark_shift] = Mark::stale;
-            note_change(row, column);
+            marks_[index >> mark_shift] = Mark::written;
         }
         return true;
     }
@@ -92,8 +91,9 @@ class ScreenMemory {
     // What changed in the picture since the last take: the whole picture after
     // a mode set or a scroll (true then), otherwise the changed spans of its
     // rows (to the nearest 1/40 of the width), rows with the same span merged.
-    // Writing what is already there changes nothing. A take costs what
-    // changed: only the rows written since the last one are looked at.
+    // Writing what is already there changes nothing. A take reads the
+    // marks eight at a time and rewrites only those that changed: a still
+    // picture costs a thousand word reads.
     [[nodiscard]] bool has_changes() const;
     bool take_changes(std::vector<PictureRect>& changes);
 
@@ -107,14 +107,8 @@ class ScreenMemory {
         return static_cast<unsigned>(column) < static_cast<unsigned>(pixel_width_) &&
                static_cast<unsigned>(row) < static_cast<unsigned>(height_px);
     }
-    // The span of `column` in `row` has changed since the last take: one bit
-    // of the row's 40, and the row's bit among the rows.
-    void note_change(int row, int column) {
-        row_spans_[static_cast<std::size_t>(row)] |= std::uint64_t{1} << (column >> span_shift_);
-        changed_rows_[static_cast<std::size_t>(row) >> 6U] |= std::uint64_t{1}
-                                                              << (static_cast<unsigned>(row) & 63U);
-    }
-    void forget_row_changes();
+    // The spans of a row that changed since the last take, one bit each.
+    std::uint64_t take_row_spans(int row);
     // The mark of the 8 columns from `column` (a multiple of 8) in `row`.
     [[nodiscard]] std::size_t mark_index(int column, int row) const {
         return (static_cast<std::size_t>(row) * width_px_ + static_cast<std::size_t>(column)) >>
@@ -142,11 +136,14 @@ class ScreenMemory {
     int cursor_row_ = 1;
     int cursor_column_ = 1;
     // A mark for every 8 columns of a row, in picture order (40 a row at 320
-    // wide, 80 at 640): stale when changed since the text cell over it was
-    // last painted, or painted with no character yet (a mode set, a scroll);
-    // painting the cell cleans it. Not a character type, so that a pixel
-    // write's store changes no other member.
-    enum class Mark : std::uint8_t { clean = 0, stale = 1 };
+    // wide, 80 at 640). Two flags, set together by a pixel write with one store
+    // so that no pixel write waits for another; not a character type, so that
+    // the store changes no other member:
+    //   to_take  changed since the last take of the changes;
+    //   stale    changed since the text cell over it was last painted, or
+    //            painted with no character yet (a mode set, a scroll).
+    // A take clears to_take only; painting the cell clears stale.
+    enum class Mark : std::uint8_t { clean = 0, to_take = 1, stale = 2, written = 3 };
     static constexpr unsigned mark_shift = 3;
     static constexpr int mark_width_px = 1 << mark_shift;
     static_assert(mark_width_px == glyph_size_px, "a cell's row is one mark");
@@ -155,13 +152,7 @@ class ScreenMemory {
     // Graphics modes: the character each cell was last painted with, which it
     // still shows where its marks are not stale.
     std::vector<std::uint8_t> painted_characters_;
-    // The changes since the last take: for each row its changed spans, one
-    // bit for each 1/40 of the width (8 pixels at 320 wide, 16 at 640), and a
-    // bit for each row that has any.
     static constexpr int spans_a_row = 40;
-    unsigned span_shift_ = 3;  // a column's span: column >> span_shift_
-    std::array<std::uint64_t, height_px> row_spans_{};
-    std::array<std::uint64_t, (height_px + 63) / 64> changed_rows_{};
     bool all_changed_ = true;
 };
 
