@@ -1,6 +1,6 @@
 // The PC display of the star field as the emulated machine runs it: the
-// screen memory shown on an output (display_output.hpp: the window or the
-// terminal). Every service costs its machine time (machine_clock.hpp), and the
+// screen memory shown on an output (display_output.hpp: the window, the
+// terminal or the page). Every service costs its machine time (machine_clock.hpp), and the
 // machine is held back to real time where it looks at it; a refresh that falls
 // due is handed to the output there, so the frame loop never waits for it:
 // the changes of the screen are collected into a frame (screen_frame.hpp),
