@@ -50,14 +50,24 @@ std::optional<DirTarget> dir_target(const std::string& pattern, Output& out,
     return DirTarget{std::move(*host), fields.value_or(std::string())};
 }
 
+// Seconds since 1970 from two days before the first DOS date stamp (1980) to
+// two days after the last (2107), wider than any zone's offset: a time beyond
+// them shows as the end of the stamps' range all the same, and its minute is
+// computed, and converted, without overflow.
+constexpr std::int64_t first_stamp_s = 315'532'800;         // 1980-01-01 00:00 UTC
+constexpr std::int64_t after_last_stamp_s = 4'354'819'200;  // 2108-01-01 00:00 UTC
+constexpr std::int64_t zone_slack_s = std::int64_t{2} * 24 * 60 * 60;
+
 // Local times of many entries: the conversion is asked once per minute of them.
 class LocalTimes {
   public:
     explicit LocalTimes(DirectoryHost& directories) : directories_(directories) {}
 
-    LocalTime of(std::int64_t seconds) {
+    LocalTime of(std::int64_t modified_s) {
+        const std::int64_t seconds =
+            std::clamp(modified_s, first_stamp_s - zone_slack_s, after_last_stamp_s + zone_slack_s);
         // Every zone's offset is a whole number of minutes.
-        const std::int64_t minute = seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
+        const std::int64_t minute = seconds / 60;
         if (minute != cached_minute_) {
             if (const std::optional<LocalTime> local = directories_.local_time(minute * 60)) {
                 cached_ = *local;

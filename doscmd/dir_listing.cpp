@@ -1,7 +1,9 @@
 #include "doscmd/dir_listing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <tuple>
 
 #include "common/dos/name_fields.hpp"
 #include "common/text.hpp"
@@ -27,7 +29,8 @@ void append_number(std::string& out, std::uint64_t value, std::size_t width, cha
 
 // "06-01-24   9:05a": month, day and year in two digits each; the hour of a
 // 12-hour clock right-aligned in two columns, then a or p.
-void append_date_time(std::string& out, const LocalTime& time) {
+void append_date_time(std::string& out, const LocalTime& stamped) {
+    const LocalTime time = dos_stamp(stamped);
     append_number(out, static_cast<std::uint64_t>(time.month), 2, '0');
     out += '-';
     append_number(out, static_cast<std::uint64_t>(time.day), 2, '0');
@@ -42,6 +45,14 @@ void append_date_time(std::string& out, const LocalTime& time) {
 }
 
 }  // namespace
+
+LocalTime dos_stamp(const LocalTime& time) {
+    const auto earlier = [](const LocalTime& a, const LocalTime& b) {
+        return std::tie(a.year, a.month, a.day, a.hour, a.minute) <
+               std::tie(b.year, b.month, b.day, b.hour, b.minute);
+    };
+    return std::clamp(time, earliest_stamp, latest_stamp, earlier);
+}
 
 std::string listing_heading(std::string_view directory, std::uint32_t volume_serial) {
     std::string out = "\r\n Volume in drive C has no label\r\n Volume Serial Number is ";

@@ -11,7 +11,10 @@
 //                      123456789 bytes free
 //
 // Columns 1 to 8 hold the base name, column 9 a blank and 10 to 12 the extension;
-// both summary lines begin with a blank. Pure.
+// both summary lines begin with a blank. A date is a DOS date stamp, which holds
+// the years 1980 to 2107 (seven bits counted from 1980): a time outside them
+// shows as the nearest end of that range, 01-01-80 12:00a or 12-31-07 11:59p, as
+// DOS would have stamped the file. Pure.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,13 @@ struct ListedEntry {
     std::uint64_t size_bytes = 0;
     LocalTime modified;
 };
+
+// The first and the last minute that a DOS date stamp holds, in local time.
+inline constexpr LocalTime earliest_stamp{1980, 1, 1, 0, 0};
+inline constexpr LocalTime latest_stamp{2107, 12, 31, 23, 59};
+
+// `time` within the range of DOS date stamps.
+LocalTime dos_stamp(const LocalTime& time);
 
 // The five heading lines. `directory` is the full DOS path, "C:\WORK".
 std::string listing_heading(std::string_view directory, std::uint32_t volume_serial);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <system_error>
 
 namespace doscmd {
@@ -37,19 +38,20 @@ EntryExamination::EntryExamination(const ListedDirectory& directory,
     if (threads < 2) {
         return;
     }
-    helpers_.reserve(threads);
     const std::size_t slice = (names.size() + threads - 1) / threads;
     std::size_t first = 0;
-    for (; first < names.size(); first += slice) {
-        const std::size_t count = std::min(slice, names.size() - first);
-        try {
+    // No thread to be had (a process limit, a container's pids limit, no
+    // memory for its stack or its state): fewer threads, and results()
+    // examines the rest itself. One, the caller's, is enough.
+    try {
+        helpers_.reserve(threads);
+        for (; first < names.size(); first += slice) {
+            const std::size_t count = std::min(slice, names.size() - first);
             helpers_.emplace_back(examine, std::cref(directory), names.subspan(first, count),
                                   std::span(details_).subspan(first, count));
-        } catch (const std::system_error&) {
-            // No thread to be had (a process limit, a container's pids limit):
-            // results() examines the rest itself.
-            break;
         }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
     left_from_ = std::min(first, names.size());
 }

@@ -27,8 +27,8 @@ constexpr std::string_view interpreter_help =
     "\n"
     "Exit status: 0 when the command succeeded (from standard input: every command\n"
     "line); 1 when one failed: a bad command, a DIR that found or could list nothing,\n"
-    "a redirection file that could not be made or written. Text lost on standard\n"
-    "output, the console, is no failure.\n";
+    "a redirection file that could not be made or written; 8 when memory ran out.\n"
+    "Text lost on standard output, the console, is no failure.\n";
 
 constexpr std::string_view dir_help =
     "Lists the entries of a directory: name, extension, size or <DIR>, date and time.\n"

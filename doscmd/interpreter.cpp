@@ -1,6 +1,7 @@
 #include "doscmd/interpreter.hpp"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -45,11 +46,11 @@ void show_prompt(CommandHost& host) {
 constexpr int success_status = 0;
 constexpr int failure_status = 1;
 
-}  // namespace
-
-LineOutcome run_command_line(std::string_view line, CommandHost& host, DirectoryHost& directories) {
-    const CommandLine command = parse_command_line(line);
-    std::unique_ptr<RedirectionTarget> redirected;
+// The command line once its redirection target, if any, is open in
+// `redirected`, which the caller holds so that it can undo the writes of a
+// command that ran out of memory.
+LineOutcome run_parsed(const CommandLine& command, CommandHost& host, DirectoryHost& directories,
+                       std::unique_ptr<RedirectionTarget>& redirected) {
     if (command.output) {
         redirected = host.open_redirection(command.output->target, command.output->append);
         if (!redirected) {
@@ -81,7 +82,9 @@ LineOutcome run_command_line(std::string_view line, CommandHost& host, Directory
     return LineOutcome::failed;
 }
 
-int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
+// The run of run_interpreter, apart from memory that runs out outside a command.
+int run_argument_text(std::string_view argument_text, CommandHost& host,
+                      DirectoryHost& directories) {
     if (const std::optional<std::string> answer = answer_to_argument_text(argument_text)) {
         // All that was asked for is this text: when it cannot be written, the
         // run failed (unlike a command's output on the console).
@@ -91,10 +94,17 @@ int run_interpreter(std::string_view argument_text, CommandHost& host, Directory
         return out.failure() ? failure_status : success_status;
     }
     if (const std::optional<std::string> line = command_of(argument_text)) {
-        const LineOutcome outcome = run_command_line(*line, host, directories);
-        return outcome == LineOutcome::failed || outcome == LineOutcome::write_failed
-                   ? failure_status
-                   : success_status;
+        switch (run_command_line(*line, host, directories)) {
+            case LineOutcome::succeeded:
+            case LineOutcome::exit:
+                return success_status;
+            case LineOutcome::failed:
+            case LineOutcome::write_failed:
+                return failure_status;
+            case LineOutcome::out_of_memory:
+                return out_of_memory_status;
+        }
+        return failure_status;
     }
     // The run succeeded when every command line did.
     int status = success_status;
@@ -118,7 +128,41 @@ int run_interpreter(std::string_view argument_text, CommandHost& host, Directory
                 return status;
             case LineOutcome::write_failed:
                 return failure_status;
+            // Nothing after it can be relied on: the run ends.
+            case LineOutcome::out_of_memory:
+                return out_of_memory_status;
         }
+    }
+}
+
+}  // namespace
+
+int report_insufficient_memory(CommandHost& host) {
+    // Straight to the handle: the text needs no memory of its own.
+    (void)host.standard_error().write("Insufficient memory\r\n");
+    return out_of_memory_status;
+}
+
+LineOutcome run_command_line(std::string_view line, CommandHost& host, DirectoryHost& directories) {
+    std::unique_ptr<RedirectionTarget> redirected;
+    try {
+        return run_parsed(parse_command_line(line), host, directories, redirected);
+    } catch (const std::bad_alloc&) {
+        // What the command wrote before is no whole output: the file goes back
+        // as it was found, as after a failed write.
+        if (redirected && redirected->kind() == RedirectionTarget::Kind::file) {
+            redirected->undo_writes();
+        }
+        report_insufficient_memory(host);
+        return LineOutcome::out_of_memory;
+    }
+}
+
+int run_interpreter(std::string_view argument_text, CommandHost& host, DirectoryHost& directories) {
+    try {
+        return run_argument_text(argument_text, host, directories);
+    } catch (const std::bad_alloc&) {
+        return report_insufficient_memory(host);
     }
 }
 

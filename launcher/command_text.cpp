@@ -1,5 +1,9 @@
 #include "launcher/command_text.hpp"
 
+#include <algorithm>
+
+#include "common/dos/process_control.hpp"
+
 namespace launcher {
 
 namespace {
@@ -25,6 +29,14 @@ common::Text interpreter_path(std::span<const common::Text> environment) {
         }
     }
     return common::Text(default_interpreter_path);
+}
+
+bool runs_as_interpreter(std::span<const common::Text> environment) {
+    return std::any_of(environment.begin(), environment.end(), [](const common::Text& entry) {
+        return entry.size() > common::dos::command_run_marker_name.size() &&
+               entry.starts_with(common::dos::command_run_marker_name) &&
+               entry[common::dos::command_run_marker_name.size()] == '=';
+    });
 }
 
 }  // namespace launcher

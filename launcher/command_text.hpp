@@ -21,4 +21,9 @@ std::optional<common::Text> argument_text(std::string_view command_text);
 // the very start); "\COMMAND.COM" when there is none.
 common::Text interpreter_path(std::span<const common::Text> environment);
 
+// Whether the environment holds an entry named as the marker that a command
+// run gives its interpreter (common/dos/process_control.hpp), whatever its value:
+// the launcher is then itself run as some launcher's interpreter.
+bool runs_as_interpreter(std::span<const common::Text> environment);
+
 }  // namespace launcher

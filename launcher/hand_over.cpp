@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/dos/dos_path.hpp"
 #include "launcher/command_text.hpp"
@@ -20,7 +21,16 @@ void HandOver::command_run(std::string_view command_text, common::CallSite at) {
                         "Command line over " + std::to_string(command_text_limit) + " characters"},
                        at.location());
     }
-    const common::Text interpreter = interpreter_path(system_.environment());
+    const std::vector<common::Text> environment = system_.environment();
+    const common::Text interpreter = interpreter_path(environment);
+    // Started as some launcher's interpreter (a copy of the launcher, or a
+    // script that runs it), this launcher would run that interpreter again, and
+    // it this launcher, without end: the chain stops here, at its second level.
+    if (runs_as_interpreter(environment)) {
+        runtime_.fatal({ErrorNumber::illegal_function_call, "COMSPEC " + interpreter,
+                        "Leads back to a launcher (it would start itself without end)"},
+                       at.location());
+    }
 
     runtime_.hand_back();
     const common::Failure run = system_.run_interpreter(interpreter, *arguments);

@@ -2,7 +2,8 @@
 //
 // Command run hands the system back what the start-up took over, runs the
 // interpreter as a child and waits for it, and takes everything back, whether or
-// not the interpreter could be started.
+// not the interpreter could be started. A launcher that is itself run as a
+// launcher's interpreter (command_text.hpp) runs none: error 5.
 //
 // Program start resolves the file name to its full path and examines the file
 // while the launcher is intact (failures are fatal errors like any other), then

@@ -90,6 +90,10 @@ platform::WindowIcon star_field_icon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything can write or take long: a library's message into a
+    // closed pipe loses the text, and Ctrl-C during the start-up (the window
+    // library's may take a while) is a break, ignored as the run ignores it.
+    platform::ignore_breaks_and_broken_pipes_from_the_start();
     std::set_terminate(&on_terminate);
 
     // --help and --version are answered before anything else: no window opens.

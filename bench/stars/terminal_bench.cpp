@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cpu_time.hpp"
+#include "test_sandbox.hpp"
 #include "wait_for_exit.hpp"
 
 namespace {
@@ -156,6 +157,8 @@ void compare_with_floor(const Terminal& terminal, int seconds, int pairs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The runs get a home of their own, as the tests' do.
+    (void)test_support::enter_sandbox();
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     // After the seconds, a number is the pairs of the floor's comparison and
     // anything else the word.

@@ -45,7 +45,12 @@ class DosFiles {
 
     // Opens a file for reading from its first byte. Missing: error 53. Only a
     // regular file of the directory itself is read: a symbolic link (whatever it
-    // points to), a directory, FIFO, socket or device is refused with 75.
+    // points to), a directory, FIFO, socket or device is refused with 75. What
+    // is read decides which program starts, so only the user's own file is
+    // read, one that no other user could have written or put in its place: a
+    // file with other links, another user's, one that other users may write,
+    // one in a directory where other users could replace it, or one replaced
+    // while it was opened is refused with 75 too.
     virtual common::Result<std::unique_ptr<LineInput>> open_for_line_input(
         std::string_view name) = 0;
 
@@ -55,7 +60,9 @@ class DosFiles {
         std::string_view name, std::size_t record_bytes) = 0;
 
     // Removes a file. Missing: 53; removal refused: 75, also for a read-only file
-    // (no write permission for its owner), which stays.
+    // (no write permission for its owner), which stays, and for a file put in
+    // the place of the one that line input opened under that name: only the
+    // file read is removed.
     virtual common::Failure delete_file(std::string_view name) = 0;
 };
 

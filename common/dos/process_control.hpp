@@ -33,6 +33,17 @@ struct LoadFailed {
     std::string reason;
 };
 
+// The entry that run_interpreter adds to the interpreter's environment. A
+// launcher that finds an entry of that name in its own environment is run,
+// directly or through others, as the interpreter of a launcher: its own command
+// run would lead back to a launcher without end.
+inline constexpr std::string_view command_run_marker = "KALDOVER_COMMAND_RUN=1";
+inline constexpr std::string_view command_run_marker_name = "KALDOVER_COMMAND_RUN";
+
+// DOS's error code for insufficient memory: the exit status of an interpreter
+// that could not run its command for want of memory.
+inline constexpr int interpreter_out_of_memory_status = 8;
+
 class ProcessControl {
   public:
     virtual ~ProcessControl() = default;
@@ -45,13 +56,17 @@ class ProcessControl {
     virtual std::optional<common::Text> current_directory(char drive) = 0;
 
     // Starts the interpreter at `interpreter_path` (a DOS path, or a host path) as
-    // a child with `argument_text` and a copy of the environment, and waits until
-    // it has ended; what it did is not examined. Signal dispositions that the run
-    // has changed are the system's again in the child. Fails with 7 when the
+    // a child with `argument_text` and a copy of the environment with
+    // `command_run_marker` added, and waits until it has ended. Signal
+    // dispositions that the run has changed are the system's again in the child,
+    // and no file it creates may be written by other users. Fails with 7 when the
     // system could not start it for lack of memory, with 5 when it could not be
     // started at all (missing, not a program, access refused) or is the
-    // launcher's own program file, which is never started; the failure names
-    // "COMSPEC" and the path, or the host file of the interpreter it stood for.
+    // launcher's own program file, which is never started. Of what it did only
+    // its end is examined: an interpreter that ended with DOS's code for
+    // insufficient memory (8) fails with 7, one ended by a signal with 5, since
+    // its listing may be cut short. The failure names "COMSPEC" and the path, or
+    // the host file of the interpreter it stood for.
     virtual common::Failure run_interpreter(std::string_view interpreter_path,
                                             std::string_view argument_text) = 0;
 

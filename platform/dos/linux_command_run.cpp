@@ -1,8 +1,12 @@
 // The command run of LinuxProcessControl: the interpreter started as a child
-// (vfork and execve) with the argument text, waited for while the launcher
-// ignores the keyboard's interrupts. An interpreter that is the launcher's own
-// file is refused (5) before anything is started.
+// (vfork and execve) with the argument text, the marker of a command run in its
+// environment and a mask that lets no other user write what it creates, and
+// waited for while the launcher ignores the keyboard's interrupts; how it ended
+// tells whether its listing can be one. An interpreter that is the launcher's
+// own file is refused (5) before anything is started.
 #include <signal.h>
+#include <string.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,14 +33,34 @@ bool names_system_interpreter(const DosPath& path) {
            common::equal_ignoring_case(path.components[0], "COMMAND.COM");
 }
 
-// The launcher's own program file, from the link that the system keeps for it.
+constexpr const char* own_program_link = "/proc/self/exe";
+
+// The path that the launcher was started by, as its starter handed it to
+// execve: the system keeps it for the process without /proc. Relative to the
+// directory the launcher was started in, which it never leaves.
+const char* started_path() {
+    const auto path = ::getauxval(AT_EXECFN);
+    if (path == 0) {
+        return nullptr;
+    }
+    // The system hands the address over as a number.
+    return reinterpret_cast<const char*>(path);  // NOLINT(performance-no-int-to-ptr)
+}
+
+// The launcher's own program file, from the link that the system keeps for it,
+// or where /proc is not mounted (a container, a private mount namespace) the
+// path it was started by.
 Result<std::string> launcher_file() {
     std::string target(256, '\0');
     while (true) {
-        const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+        const ssize_t length = ::readlink(own_program_link, target.data(), target.size());
         if (length < 0) {
-            return common::Error{ErrorNumber::illegal_function_call, "/proc/self/exe",
-                                 host_reason(errno)};
+            const int link_error = errno;
+            if (const char* started = started_path()) {
+                return std::string(started);
+            }
+            return common::Error{ErrorNumber::illegal_function_call, own_program_link,
+                                 host_reason(link_error)};
         }
         if (static_cast<std::size_t>(length) < target.size()) {
             target.resize(static_cast<std::size_t>(length));
@@ -90,12 +114,42 @@ Result<InterpreterFile> interpreter_file(std::string_view interpreter_path) {
 // Whether the host file is the running launcher's own program file, under any
 // name (a link, a hard link, /proc/self/exe): the same device and inode. As its
 // interpreter the launcher would start itself, and that one itself, without end.
+// The launcher's file is known from /proc, or without it from the path it was
+// started by.
 bool is_launcher_itself(const std::string& host_path) {
     struct stat interpreter {};
     struct stat launcher {};
-    return ::stat(host_path.c_str(), &interpreter) == 0 &&
-           ::stat("/proc/self/exe", &launcher) == 0 && interpreter.st_dev == launcher.st_dev &&
-           interpreter.st_ino == launcher.st_ino;
+    if (::stat(host_path.c_str(), &interpreter) != 0) {
+        return false;
+    }
+    const char* started = started_path();
+    const bool known = ::stat(own_program_link, &launcher) == 0 ||
+                       (started != nullptr && ::stat(started, &launcher) == 0);
+    return known && interpreter.st_dev == launcher.st_dev && interpreter.st_ino == launcher.st_ino;
+}
+
+// The group and others may not write what the interpreter creates: the
+// listing is read as the user's own file only when no other user could have
+// written it (posix_dos_files.cpp), whatever the user's umask.
+constexpr mode_t interpreter_mask_added = S_IWGRP | S_IWOTH;
+
+// How the interpreter ended, when that makes its listing no listing: DOS's code
+// for insufficient memory, or a signal, which may have cut the listing short.
+common::Failure interpreter_end(int status, const std::string& object) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == common::dos::interpreter_out_of_memory_status) {
+        return common::Error{ErrorNumber::out_of_memory, object,
+                             "Ran out of memory (exit status " +
+                                 std::to_string(common::dos::interpreter_out_of_memory_status) +
+                                 ")"};
+    }
+    if (WIFSIGNALED(status)) {
+        const char* name = ::sigabbrev_np(WTERMSIG(status));
+        return common::Error{
+            ErrorNumber::illegal_function_call, object,
+            "Ended by signal " +
+                (name == nullptr ? std::to_string(WTERMSIG(status)) : "SIG" + std::string(name))};
+    }
+    return std::nullopt;
 }
 
 // While the launcher waits, Ctrl-C and Ctrl-\ are meant for the interpreter: the
@@ -195,10 +249,12 @@ Started start_child(const char* path, char* const* argv, char* const* envp,
     return {child, 0};
 }
 
-void wait_for(pid_t child) {
+// The child's status once it has ended.
+int wait_for(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
 }
 
 }  // namespace
@@ -220,6 +276,7 @@ common::Failure LinuxProcessControl::run_interpreter(std::string_view interprete
         argv.emplace_back(argument_text);
     }
     std::vector<std::string> environment = environment_copy();
+    environment.emplace_back(common::dos::command_run_marker);
     std::vector<char*> argv_pointers = pointers_to(argv);
     std::vector<char*> environment_pointers = pointers_to(environment);
 
@@ -230,15 +287,19 @@ common::Failure LinuxProcessControl::run_interpreter(std::string_view interprete
     sigset_t defaults;
     sigemptyset(&defaults);
     while_waiting.add_defaults_to(defaults);
+    // The child takes the mask it was started with; the launcher's own is put
+    // back at once.
+    const mode_t mask = ::umask(0);
+    ::umask(mask | interpreter_mask_added);
     const Started started =
         start_child(host_path.c_str(), argv_pointers.data(), environment_pointers.data(), defaults);
+    ::umask(mask);
     if (started.error != 0) {
         return common::Error{started.error == ENOMEM ? ErrorNumber::out_of_memory
                                                      : ErrorNumber::illegal_function_call,
                              interpreter.value().object, host_reason(started.error)};
     }
-    wait_for(started.child);
-    return std::nullopt;
+    return interpreter_end(wait_for(started.child), interpreter.value().object);
 }
 
 }  // namespace platform::dos

@@ -3,9 +3,10 @@
 // the 8.3 look-up, and the system's "\COMMAND.COM", which no Linux root holds, is the
 // doscmd program beside the running launcher (linux_command_run.cpp). An
 // interpreter that is the launcher's own file (the same device and inode as
-// /proc/self/exe, under any name) is error 5 and never started, since it would
-// start itself without end. A program is started with execve of its host file:
-// no search path, and never through a shell (linux_program_start.cpp).
+// /proc/self/exe, under any name; without /proc, as the path the launcher was
+// started by) is error 5 and never started, since it would start itself without
+// end. A program is started with execve of its host file: no search path, and
+// never through a shell (linux_program_start.cpp).
 #pragma once
 
 #include <span>

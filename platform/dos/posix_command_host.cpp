@@ -46,22 +46,37 @@ constexpr int open_attempts = 3;
 struct OpenedFile {
     Descriptor fd;
     bool created = false;
+    bool in_sticky_directory = false;
 };
 
 // The regular file at `host_path`, made when no entry has that name. Anything
 // else that bears the name is never opened at all, so that opening it has no
-// effect of its own (a device node, a FIFO's waiting writer).
+// effect of its own (a device node, a FIFO's waiting writer). The entry is
+// looked at and opened in the directory opened once, so that both concern the
+// same directory.
 std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mode) {
+    const std::size_t slash = host_path.rfind('/');
+    const std::string directory_path = slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : host_path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+    const Descriptor directory(::open(directory_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat directory_status {};
+    if (!directory.is_open() || ::fstat(directory.get(), &directory_status) != 0) {
+        return std::nullopt;
+    }
+    const bool sticky = (directory_status.st_mode & S_ISVTX) != 0;
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        Descriptor made(::open(host_path.c_str(), open_flags | mode | O_CREAT | O_EXCL, 0666));
+        Descriptor made(
+            ::openat(directory.get(), name.c_str(), open_flags | mode | O_CREAT | O_EXCL, 0666));
         if (made.is_open()) {
-            return OpenedFile{std::move(made), true};
+            return OpenedFile{std::move(made), true, sticky};
         }
         if (errno != EEXIST) {
             return std::nullopt;
         }
         struct stat status {};
-        if (::lstat(host_path.c_str(), &status) != 0) {
+        if (::fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) {
                 continue;
             }
@@ -70,15 +85,31 @@ std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mo
         if (!S_ISREG(status.st_mode)) {
             return std::nullopt;
         }
-        Descriptor existing(::open(host_path.c_str(), open_flags | mode));
+        // With O_CREAT though the file exists: an open that may create is the
+        // one that the kernel's protection of other users' files in sticky
+        // directories (fs.protected_regular) refuses.
+        Descriptor existing(
+            ::openat(directory.get(), name.c_str(), open_flags | mode | O_CREAT, 0666));
         if (existing.is_open()) {
-            return OpenedFile{std::move(existing), false};
+            return OpenedFile{std::move(existing), false, sticky};
         }
         if (errno != ENOENT) {
             return std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+// Whether a file found under the name may be written: not read-only (the
+// owner's write permission is the DOS read-only attribute and holds for every
+// user, root too); no hard link, through which the writes would change the
+// file under its other names too; and in a sticky directory (/tmp) no other
+// user's file, which that user may have put there to be written into and may
+// rewrite at will. The kernel refuses the last only where fs.protected_regular
+// is set, and not for a file of the directory's owner.
+bool may_write_into(const struct stat& found, bool in_sticky_directory) {
+    return (found.st_mode & S_IWUSR) != 0 && found.st_nlink == 1 &&
+           !(in_sticky_directory && found.st_uid != ::geteuid());
 }
 
 class FileTarget final : public RedirectionTarget {
@@ -158,11 +189,10 @@ std::unique_ptr<RedirectionTarget> PosixCommandHost::open_redirection(std::strin
         return nullptr;
     }
     // The type once more on what was opened, for an entry replaced after it was
-    // looked at; and the owner's write permission, which is the DOS read-only
-    // attribute and holds for every user, root too.
+    // looked at; then whether a file found there may be written.
     struct stat status {};
     if (::fstat(opened->fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        (!opened->created && (status.st_mode & S_IWUSR) == 0)) {
+        (!opened->created && !may_write_into(status, opened->in_sticky_directory))) {
         return nullptr;
     }
     off_t length_found = status.st_size;

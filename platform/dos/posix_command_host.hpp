@@ -8,8 +8,12 @@
 // device node, a directory, a symbolic link, a read-only file, the ports PRN,
 // AUX, COMn, LPTn, the clock CLOCK$, whose records a listing is not) cannot be
 // opened, and is never opened at all, so that opening it has no effect of its
-// own. A file is emptied for ">" only after
-// these checks.
+// own. A file that has other links (a hard link), or another user's file in a
+// sticky directory, cannot be opened either: the first would change the file
+// under its other names, the second is a file that its owner may rewrite at
+// will. Every open may create (O_CREAT), so that the kernel's protections for
+// sticky directories apply, and never follows a link. A file is emptied for
+// ">" only after these checks.
 #pragma once
 
 #include "common/dos/command_host.hpp"

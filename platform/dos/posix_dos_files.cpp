@@ -168,10 +168,58 @@ Result<Descriptor> create_empty(const std::string& host_name) {
     }
 }
 
+// Refused as a listing that may not be trusted: `why` says for what reason.
+common::Error untrusted(std::string why) {
+    return {ErrorNumber::path_file_access_error, "", std::move(why)};
+}
+
+// Whether users other than the effective one may write a file, or change the
+// entries of a directory: it grants write permission to others, or to a group
+// that is not the user's own. The user's own group counts as the user's: with
+// private user groups (where umask 002 makes every new file and directory
+// group-writable) that group holds the user alone.
+bool others_may_write(const struct stat& status) {
+    return (status.st_mode & S_IWOTH) != 0 ||
+           ((status.st_mode & S_IWGRP) != 0 && status.st_gid != ::getegid());
+}
+
+// Why the opened listing is no file of the user's own that only the user could
+// have written; nothing when it is one. A file that others may write could
+// have been rewritten by any of them between the interpreter's last write and
+// this read (or be open for writing by one of them still); another user's file
+// is theirs to rewrite; a file with other links is also some other file, which
+// a listing must not be. In a directory that others may change one of them
+// could put another file in the listing's place, unless it is sticky (a sticky
+// directory lets nobody but root and its owner remove or rename another's
+// entry). The interpreter runs with a mask that gives no other user write
+// permission (linux_command_run.cpp), so that a new listing is always the
+// user's alone.
+std::optional<common::Error> not_the_users_own(const struct stat& file) {
+    if (file.st_nlink != 1) {
+        return untrusted("Has other links (a hard link)");
+    }
+    if (file.st_uid != ::geteuid()) {
+        return untrusted("Is another user's file");
+    }
+    if (others_may_write(file)) {
+        return untrusted("May be written by other users");
+    }
+    struct stat directory {};
+    if (::stat(current_directory.c_str(), &directory) != 0 ||
+        ((directory.st_mode & S_ISVTX) == 0 && others_may_write(directory))) {
+        return untrusted("Lies in a directory that other users may change");
+    }
+    return std::nullopt;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The operations on the file that find() gave; the public ones name it in
 // every failure.
 Result<std::unique_ptr<LineInput>> open_line_input(
-    const Result<std::optional<std::string>>& host_name) {
+    const Result<std::optional<std::string>>& host_name, std::optional<ReadFile>& read) {
     if (!host_name.ok()) {
         return host_name.failure();
     }
@@ -182,7 +230,8 @@ Result<std::unique_ptr<LineInput>> open_line_input(
     // own file: never a link's target (a foreign file, or a device that never
     // ends), and no FIFO, socket or device. The entry is examined before the
     // open, since opening a socket or a device fails in ways of its own, and the
-    // file opened is examined again in case the entry was swapped meanwhile.
+    // file opened is examined again: it must be that entry still, and the
+    // user's own.
     struct stat entry {};
     if (::lstat(host_name.value()->c_str(), &entry) != 0) {
         return open_failure(errno);
@@ -200,7 +249,14 @@ Result<std::unique_ptr<LineInput>> open_line_input(
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         return not_regular(opened.st_mode);
     }
+    if (!same_file(entry, opened)) {
+        return untrusted("Was replaced while it was opened");
+    }
+    if (std::optional<common::Error> why = not_the_users_own(opened)) {
+        return *why;
+    }
     ::fcntl(fd.get(), F_SETFL, 0);
+    read = ReadFile{*host_name.value(), opened.st_dev, opened.st_ino};
     return std::unique_ptr<LineInput>(std::make_unique<NamedLineInput>(
         *host_name.value(), std::make_unique<DescriptorSource>(std::move(fd))));
 }
@@ -232,7 +288,8 @@ Result<std::unique_ptr<RandomAccessFile>> open_records(
         std::make_unique<PosixRandomAccessFile>(object, std::move(*fd), record_bytes));
 }
 
-Failure remove_entry(const Result<std::optional<std::string>>& host_name) {
+Failure remove_entry(const Result<std::optional<std::string>>& host_name,
+                     const std::optional<ReadFile>& read) {
     if (!host_name.ok()) {
         return host_name.failure();
     }
@@ -243,9 +300,15 @@ Failure remove_entry(const Result<std::optional<std::string>>& host_name) {
     // attribute, and DOS refuses to remove it, whoever asks (root included). A
     // link's own mode always allows writing: removing a link is allowed.
     struct stat entry {};
-    if (::lstat(host_name.value()->c_str(), &entry) == 0 && (entry.st_mode & S_IWUSR) == 0) {
+    const bool examined = ::lstat(host_name.value()->c_str(), &entry) == 0;
+    if (examined && (entry.st_mode & S_IWUSR) == 0) {
         return common::Error{ErrorNumber::path_file_access_error, "",
                              "Read-only file (no write permission for its owner)"};
+    }
+    // The listing that was read is removed, and no file put in its place since.
+    if (examined && read && read->host_name == *host_name.value() &&
+        (entry.st_dev != read->device || entry.st_ino != read->inode)) {
+        return untrusted("Is no longer the file that was read");
     }
     if (::unlink(host_name.value()->c_str()) == 0) {
         return std::nullopt;
@@ -260,7 +323,7 @@ Failure remove_entry(const Result<std::optional<std::string>>& host_name) {
 
 Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::string_view name) {
     const Result<std::optional<std::string>> host_name = find(name);
-    return open_line_input(host_name).about(object_of(name, host_name));
+    return open_line_input(host_name, line_input_read_).about(object_of(name, host_name));
 }
 
 Result<std::unique_ptr<RandomAccessFile>> PosixDosFiles::open_for_random_access(
@@ -272,7 +335,7 @@ Result<std::unique_ptr<RandomAccessFile>> PosixDosFiles::open_for_random_access(
 
 Failure PosixDosFiles::delete_file(std::string_view name) {
     const Result<std::optional<std::string>> host_name = find(name);
-    return common::about(object_of(name, host_name), remove_entry(host_name));
+    return common::about(object_of(name, host_name), remove_entry(host_name, line_input_read_));
 }
 
 }  // namespace platform::dos

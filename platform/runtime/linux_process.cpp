@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+
 #include "common/error_number.hpp"
 
 namespace platform {
@@ -29,13 +31,41 @@ struct sigaction ignoring() {
     return action;
 }
 
+// What ignore_breaks_and_broken_pipes_from_the_start() found.
+struct FoundAtStart {
+    int signal_number;
+    bool recorded = false;
+    struct sigaction action {};
+};
+std::array<FoundAtStart, 3> found_at_start{{{SIGPIPE}, {SIGINT}, {SIGQUIT}}};
+
+const struct sigaction* action_found_at_start(int signal_number) {
+    for (const FoundAtStart& found : found_at_start) {
+        if (found.signal_number == signal_number && found.recorded) {
+            return &found.action;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+void ignore_breaks_and_broken_pipes_from_the_start() {
+    const struct sigaction action = ignoring();
+    for (FoundAtStart& found : found_at_start) {
+        if (sigaction(found.signal_number, &action, &found.action) == 0) {
+            found.recorded = true;
+        }
+    }
+}
 
 void LinuxProcess::save_and_set(int signal_number, Saved& saved, const struct sigaction& action) {
     struct sigaction previous {};
     sigaction(signal_number, &action, &previous);
     if (!saved.recorded) {
-        saved.action = previous;
+        // Ignored since the start of `main`: the disposition before that counts.
+        const struct sigaction* at_start = action_found_at_start(signal_number);
+        saved.action = at_start != nullptr ? *at_start : previous;
         saved.recorded = true;
     }
 }

@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// For a program whose own start-up comes before the run-time's and may take a
+// while and write (stars starts the window library first): broken pipes and
+// breaks (SIGPIPE, SIGINT, SIGQUIT) ignored from the first step of `main`, as
+// the run-time ignores them once it runs, so that neither a library's message
+// into a closed pipe nor Ctrl-C ends the start-up. The dispositions found here
+// are the ones a LinuxProcess records and puts back.
+void ignore_breaks_and_broken_pipes_from_the_start();
+
 class LinuxProcess final : public common::Process {
   public:
     common::DosVersion dos_version() override { return common::DosVersion{5, 0}; }

@@ -47,8 +47,13 @@ volatile sig_atomic_t is_taken = 0;
 volatile sig_atomic_t writing = 0;  // the owner's bytes are being written
 volatile sig_atomic_t cut_in = 0;   // and a handler wrote its own meanwhile
 
+volatile sig_atomic_t continued = 0;  // since the owner last looked
+
+// The signals whose handlers are RawTerminal's own: the two that end the
+// process, and the stop and the continue.
 constexpr std::array ending_signals{SIGTERM, SIGHUP};
-std::array<struct sigaction, ending_signals.size()> previous_actions{};
+constexpr std::array handled_signals{SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+std::array<struct sigaction, handled_signals.size()> previous_actions{};
 
 termios raw_from(const termios& found, RawMode mode) {
     termios raw = found;
@@ -199,9 +204,66 @@ void on_ending_signal(int signal_number) {
     (void)raise(signal_number);
 }
 
+void set_action(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = held_while_writing;
+    action.sa_flags = SA_RESTART;
+    (void)sigaction(signal_number, &action, nullptr);
+}
+
+// The terminal given back for the stop, as the shell expects to find it, and
+// taken again once continued.
+void on_stop(int /*signal_number*/) {
+    const int saved_errno = errno;
+    const bool was_taken = RawTerminal::taken();
+    if (was_taken) {
+        RawTerminal::put_back();
+    }
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    (void)sigaction(SIGTSTP, &default_action, nullptr);
+    sigset_t stop{};
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    (void)sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    (void)raise(SIGTSTP);
+    // Continued: the shell had the terminal meanwhile and may have changed its
+    // settings; those are the ones to give back now.
+    (void)sigprocmask(SIG_BLOCK, &stop, nullptr);
+    set_action(SIGTSTP, &on_stop);
+    if (was_taken) {
+        RawTerminal::keep_settings_found_now();
+        RawTerminal::take_again();
+    }
+    continued = 1;
+    errno = saved_errno;
+}
+
+// Also after a stop that was not ours (SIGSTOP): the shell may have put its
+// own settings on the terminal.
+void on_continue(int /*signal_number*/) {
+    if (RawTerminal::taken()) {
+        RawTerminal::take_again();
+    }
+    continued = 1;
+}
+
+void install_handlers() {
+    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
+        (void)sigaction(handled_signals[i], nullptr, &previous_actions[i]);
+    }
+    for (const int ending : ending_signals) {
+        set_action(ending, &on_ending_signal);
+    }
+    set_action(SIGTSTP, &on_stop);
+    set_action(SIGCONT, &on_continue);
+}
+
 void restore_handlers() {
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        (void)sigaction(ending_signals[i], &previous_actions[i], nullptr);
+    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
+        (void)sigaction(handled_signals[i], &previous_actions[i], nullptr);
     }
 }
 
@@ -235,19 +297,14 @@ std::unique_ptr<RawTerminal> RawTerminal::take(int fd, RawMode mode,
         }
     }
     sigemptyset(&held_while_writing);
-    for (const int ending : ending_signals) {
-        sigaddset(&held_while_writing, ending);
+    for (const int handled : handled_signals) {
+        sigaddset(&held_while_writing, handled);
     }
     for (const int held : held_in_handlers) {
         sigaddset(&held_while_writing, held);
     }
-    struct sigaction action {};
-    action.sa_handler = &on_ending_signal;
-    action.sa_mask = held_while_writing;
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        (void)sigaction(ending_signals[i], &action, &previous_actions[i]);
-    }
+    continued = 0;
+    install_handlers();
     if (tcsetattr(fd, TCSANOW, &raw_settings) != 0) {
         restore_handlers();
         close_own_description();
@@ -312,6 +369,12 @@ void RawTerminal::keep_settings_found_now() {
 
 bool RawTerminal::taken() {
     return is_taken != 0;
+}
+
+bool RawTerminal::take_continued() {
+    const bool was = continued != 0;
+    continued = 0;
+    return was;
 }
 
 }  // namespace platform

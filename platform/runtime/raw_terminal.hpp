@@ -2,7 +2,10 @@
 // found: its settings (termios) put back at the end, and also when SIGTERM or
 // SIGHUP ends the process meanwhile; the handler gives the terminal back and
 // the process then dies of the same signal, so that its parent sees what
-// happened. An owner that draws on the terminal adds the bytes that set up its
+// happened. A stop (SIGTSTP, Ctrl-Z or `kill -TSTP`) gives it back to the
+// shell for its length; continued (`fg`, also after SIGSTOP), the process
+// takes it again, raw, with the settings the shell left as the ones to give
+// back. An owner that draws on the terminal adds the bytes that set up its
 // screen once the settings are changed and those that put it back (the
 // alternate screen, the cursor), and writes its drawing through
 // write_screen(). Shared by the closing key wait and the terminal output's
@@ -55,20 +58,21 @@ class RawTerminal {
     static constexpr std::chrono::milliseconds give_back_wait{200};
 
     // Nothing when the settings of the terminal `fd` cannot be read or set.
-    // The SIGTERM and SIGHUP handlers run with `held_in_handlers` held: an
-    // owner's handlers of other signals then never cut into them.
+    // The SIGTERM, SIGHUP, SIGTSTP and SIGCONT handlers run with
+    // `held_in_handlers` held: an owner's handlers of other signals then never
+    // cut into them.
     static std::unique_ptr<RawTerminal> take(int fd, RawMode mode,
                                              std::span<const int> held_in_handlers = {});
     // Gives the terminal back: the leave bytes, waiting for the terminal as
     // long as it needs (the signals let in meanwhile), then the settings
-    // found; and the two signals their former handlers.
+    // found; and the four signals their former handlers.
     ~RawTerminal();
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
     // The bytes written after the raw settings when the terminal is taken
     // again, and before the settings found when it is given back; up to 96
-    // bytes each. Set them with the two signals held.
+    // bytes each. Set them with the four signals held.
     void set_enter_bytes(std::string_view bytes);
     void set_leave_bytes(std::string_view bytes);
 
@@ -87,6 +91,9 @@ class RawTerminal {
     // after the process was stopped).
     static void keep_settings_found_now();
     static bool taken();
+    // Whether the process was continued since the last look (the owner draws
+    // anew: the shell had the screen).
+    static bool take_continued();
 
   private:
     RawTerminal() = default;

@@ -1,6 +1,7 @@
 // The console of a Linux process: standard output is file descriptor 1 and
 // standard error 2, a standard handle is the console when it is a terminal, and the key read puts
-// the terminal on standard input into non-canonical, no-echo mode for one byte.
+// the terminal on standard input into non-canonical, no-echo mode for one byte: awaited also on a
+// description that another program left non-blocking, and raw again after a stop and `fg`.
 #pragma once
 
 #include "common/console.hpp"

@@ -29,78 +29,30 @@ namespace {
 constexpr std::chrono::milliseconds answer_timeout{500};
 
 // The signals the session handles; each of their handlers runs with all of
-// them held.
+// them held. RawTerminal has SIGTERM, SIGHUP, SIGTSTP and SIGCONT: it gives the
+// terminal back for a stop and takes it again after; the session's own is
+// SIGWINCH.
 constexpr std::array handled_signals{SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-// Those whose handlers are the session's own; RawTerminal has SIGTERM and SIGHUP.
-constexpr std::array own_signals{SIGTSTP, SIGCONT, SIGWINCH};
-std::array<struct sigaction, own_signals.size()> previous_actions{};
+struct sigaction previous_resize_action {};
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
-
-void set_action(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (const int other : handled_signals) {
-        sigaddset(&action.sa_mask, other);
-    }
-    action.sa_flags = SA_RESTART;
-    (void)sigaction(signal_number, &action, nullptr);
-}
-
-void on_stop(int /*signal_number*/) {
-    const int saved_errno = errno;
-    const bool was_taken = RawTerminal::taken();
-    if (was_taken) {
-        RawTerminal::put_back();
-    }
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    (void)sigaction(SIGTSTP, &default_action, nullptr);
-    sigset_t stop{};
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    (void)sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    (void)raise(SIGTSTP);
-    // Continued: the shell had the terminal meanwhile and may have changed its
-    // settings; those are the ones to give back now.
-    (void)sigprocmask(SIG_BLOCK, &stop, nullptr);
-    set_action(SIGTSTP, &on_stop);
-    if (was_taken) {
-        RawTerminal::keep_settings_found_now();
-        RawTerminal::take_again();
-    }
-    continued = 1;
-    errno = saved_errno;
-}
-
-// Also after a stop that was not ours (SIGSTOP): the shell may have put its
-// own settings on the terminal.
-void on_continue(int /*signal_number*/) {
-    if (RawTerminal::taken()) {
-        RawTerminal::take_again();
-    }
-    continued = 1;
-}
 
 void on_resize(int /*signal_number*/) {
     resized = 1;
 }
 
 void install_handlers() {
-    for (std::size_t i = 0; i < own_signals.size(); ++i) {
-        (void)sigaction(own_signals[i], nullptr, &previous_actions[i]);
+    struct sigaction action {};
+    action.sa_handler = &on_resize;
+    sigemptyset(&action.sa_mask);
+    for (const int other : handled_signals) {
+        sigaddset(&action.sa_mask, other);
     }
-    set_action(SIGTSTP, &on_stop);
-    set_action(SIGCONT, &on_continue);
-    set_action(SIGWINCH, &on_resize);
+    action.sa_flags = SA_RESTART;
+    (void)sigaction(SIGWINCH, &action, &previous_resize_action);
 }
 
 void restore_handlers() {
-    for (std::size_t i = 0; i < own_signals.size(); ++i) {
-        (void)sigaction(own_signals[i], &previous_actions[i], nullptr);
-    }
+    (void)sigaction(SIGWINCH, &previous_resize_action, nullptr);
 }
 
 // The handled signals held while it lives.
@@ -343,9 +295,7 @@ bool TerminalSession::take_resized() {
 }
 
 bool TerminalSession::take_continued() {
-    const bool was = continued != 0;
-    continued = 0;
-    return was;
+    return RawTerminal::take_continued();
 }
 
 void TerminalSession::give_back() {

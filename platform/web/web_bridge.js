@@ -14,7 +14,14 @@
 mergeInto(LibraryManager.library, {
   $StarsPage__postset: "StarsPage.listen();",
   $StarsPage: {
+    // The presses not yet taken, as in a PC's keyboard buffer: 15 wait, a
+    // press while they do is lost, and none is kept once the run has ended.
+    // A ring, so that each press costs the same however many came.
     keys: [],
+    keyCapacity: 15,
+    firstKey: 0,
+    keyCount: 0,
+    runEnded: false,
     hidden: false,
     whenShown: [],
     frames: 0,  // the animation frames the sleeps woke at
@@ -31,7 +38,7 @@ mergeInto(LibraryManager.library, {
             StarsPage.context = message.canvas.getContext("2d", {alpha: false});
             resolve();
           } else if (message.key) {
-            StarsPage.keys.push(message.key);
+            StarsPage.pushKey(message.key);
           } else if ("hidden" in message) {
             StarsPage.hidden = message.hidden;
             if (!message.hidden) {
@@ -44,6 +51,29 @@ mergeInto(LibraryManager.library, {
           }
         };
       });
+    },
+
+    pushKey: function (press) {
+      if (StarsPage.runEnded || StarsPage.keyCount === StarsPage.keyCapacity) {
+        return;
+      }
+      StarsPage.keys[(StarsPage.firstKey + StarsPage.keyCount) % StarsPage.keyCapacity] = press;
+      StarsPage.keyCount += 1;
+    },
+
+    takeKey: function () {
+      if (StarsPage.keyCount === 0) {
+        return undefined;
+      }
+      const press = StarsPage.keys[StarsPage.firstKey];
+      StarsPage.keys[StarsPage.firstKey] = undefined;
+      StarsPage.firstKey = (StarsPage.firstKey + 1) % StarsPage.keyCapacity;
+      StarsPage.keyCount -= 1;
+      return press;
+    },
+
+    keysWaiting: function () {
+      return StarsPage.keyCount;
     },
 
     // While the page is hidden a sleep lasts until it is shown again.
@@ -81,7 +111,7 @@ mergeInto(LibraryManager.library, {
 
   stars_next_key__deps: ["$StarsPage"],
   stars_next_key: function (code, codeSize, key, keySize, modifiers) {
-    const press = StarsPage.keys.shift();
+    const press = StarsPage.takeKey();
     if (!press) {
       return 0;
     }
@@ -113,8 +143,12 @@ mergeInto(LibraryManager.library, {
   // The page has no process to end: the program stays suspended for good
   // once the status line tells the end (an exit would throw through the
   // worker's promises and count as an error there).
+  stars_run_ended__deps: ["$StarsPage"],
   stars_run_ended: function () {
     return Asyncify.handleAsync(function () {
+      StarsPage.runEnded = true;
+      StarsPage.keys = [];
+      StarsPage.keyCount = 0;
       postMessage({status: "The run has ended."});
       return new Promise(function () {});
     });

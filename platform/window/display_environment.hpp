@@ -1,11 +1,13 @@
 // Where the window is to be shown, as the environment tells it, looked at
 // before SDL starts: without DISPLAY and WAYLAND_DISPLAY there is no display
-// to reach, and SDL is not started at all; with DISPLAY alone SDL is asked for
-// its X11 driver. Either way no driver of SDL tries a display that is not
-// there and has its say on standard error (the Wayland library's complaint
-// that XDG_RUNTIME_DIR is invalid among them). What the user asks for in
-// SDL_VIDEODRIVER always counts. Also the words of the line on standard error
-// when no window can be shown. Pure, apart from of_process().
+// to reach, and SDL is not started at all; nor where SDL could go only to a
+// Wayland display and XDG_RUNTIME_DIR, where its socket is looked for, is not
+// set. With DISPLAY alone SDL is asked for its X11 driver. Either way no
+// driver of SDL tries a display that is not there and has its say on standard
+// error (the Wayland library's complaint that XDG_RUNTIME_DIR is invalid among
+// them). What the user asks for in SDL_VIDEODRIVER always counts. Also the
+// words of the line on standard error when no window can be shown. Pure,
+// apart from of_process().
 #pragma once
 
 #include <optional>
@@ -15,9 +17,11 @@
 namespace platform {
 
 struct DisplayEnvironment {
-    std::string display;          // DISPLAY
-    std::string wayland_display;  // WAYLAND_DISPLAY
-    std::string video_driver;     // SDL_VIDEODRIVER; empty ones count as unset
+    std::string display;            // DISPLAY
+    std::string wayland_display;    // WAYLAND_DISPLAY
+    std::string video_driver;       // SDL_VIDEODRIVER; empty ones count as unset
+    std::string runtime_directory;  // XDG_RUNTIME_DIR
+    bool wayland_socket = false;    // WAYLAND_SOCKET set: a connection handed down
 
     static DisplayEnvironment of_process();
 };
@@ -38,8 +42,17 @@ bool tries_x11(const DisplayEnvironment& environment);
 // them) names `driver`, letter case ignored.
 bool names_driver(std::string_view drivers, std::string_view driver);
 
+// Whether SDL goes to the X server alone: tries_x11, and SDL_VIDEODRIVER, if
+// set, names no other driver. Its refusal then is the end of the check.
+bool goes_to_x11_alone(const DisplayEnvironment& environment);
+
 // Why no window can be shown after SDL found no display, or only one that
-// shows nothing; `sdl_error` is SDL's own word for it, maybe empty.
+// shows nothing; `sdl_error` is SDL's own word for it, or what was seen of
+// the cause, maybe empty.
 std::string unreachable_display(const DisplayEnvironment& environment, std::string_view sdl_error);
+
+// Why no window can be shown, for a cause that is no display's: "no graphical
+// display (" + `reason` + ")".
+std::string no_display_because(std::string_view reason);
 
 }  // namespace platform

@@ -17,7 +17,7 @@ pc::PictureRect picture_area(int width, int height) {
 }
 
 AxisScale::AxisScale(int pixels, int area_px)
-    : pixels_(pixels), steps_(static_cast<std::size_t>(std::max(area_px, 0))) {
+    : steps_(static_cast<std::size_t>(std::max(area_px, 0))) {
     const auto count = static_cast<std::int64_t>(pixels);
     const auto area = static_cast<std::int64_t>(area_px);
     for (std::int64_t position = 0; position < area; ++position) {

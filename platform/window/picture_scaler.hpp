@@ -40,7 +40,6 @@ class AxisScale {
     [[nodiscard]] std::pair<int, int> positions_of(int from, int to) const;
 
   private:
-    int pixels_ = 0;
     std::vector<Step> steps_;
 };
 

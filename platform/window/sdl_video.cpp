@@ -1,8 +1,13 @@
 #include "platform/window/sdl_video.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -11,6 +16,7 @@
 #include "platform/window/display_environment.hpp"
 #include "platform/window/drawing_choice.hpp"
 #include "platform/window/gpu_evidence.hpp"
+#include "platform/window/session_bus.hpp"
 #include "platform/window/video_start_trial.hpp"
 #include "platform/window/window_identity.hpp"
 #include "platform/window/x11_server_hold.hpp"
@@ -18,6 +24,44 @@
 namespace platform {
 
 namespace {
+
+// The descriptors a window is to find free. It takes 3 at the least, on X11
+// (the held connection and SDL's two) as on Wayland; twice that leaves room
+// for a screenshot's file and what the libraries open later.
+constexpr int descriptors_for_a_window = 6;
+
+// Why a window cannot have its descriptors, when that is so: as many as it
+// needs are taken and given back at once. Without them SDL's start would
+// fail halfway, in words of its own that name the display, not the limit.
+std::optional<std::string> short_of_descriptors() {
+    std::array<int, descriptors_for_a_window> taken{};
+    taken.fill(-1);
+    int spare = 0;
+    int error = 0;
+    for (int& fd : taken) {
+        fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            error = errno;
+            break;
+        }
+        ++spare;
+    }
+    for (const int fd : taken) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    rlimit limit{};
+    if (error == EMFILE && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        return "too many open files: the limit is " + std::to_string(limit.rlim_cur) +
+               ", which leaves " + std::to_string(spare) + " of the " +
+               std::to_string(descriptors_for_a_window) + " a window needs";
+    }
+    if (error == ENFILE) {
+        return "too many open files in the system";
+    }
+    return std::nullopt;
+}
 
 // Whether SDL_VIDEODRIVER names `driver`.
 bool user_asked_for(std::string_view driver) {
@@ -54,15 +98,26 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
         why_not = std::move(*missing);
         return nullptr;
     }
+    if (const std::optional<std::string> short_of = short_of_descriptors()) {
+        why_not = no_display_because(*short_of);
+        return nullptr;
+    }
     if (const std::optional<std::string> driver = driver_to_ask_for(environment)) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver->c_str());
     }
     // SIGINT and SIGTERM keep their meaning: the run-time decides about breaks.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    keep_from_starting_a_session_bus();
     name_the_application();
     // The X server, if it is one, never sees its last client leave until
     // SDL is connected here.
     const X11ServerHold hold(environment);
+    if (hold.refusal() && goes_to_x11_alone(environment)) {
+        // SDL would only hear the same refusal, and say it again.
+        why_not = unreachable_display(environment,
+                                      "the X server refused the connection: " + *hold.refusal());
+        return nullptr;
+    }
     if (video_start_may_crash(environment)) {
         // The same start would end this process as it ended the child.
         const std::string crash = crash_of_video_start();

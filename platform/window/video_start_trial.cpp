@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "common/text.hpp"
+#include "platform/runtime/posix_io.hpp"
+#include "platform/window/standard_error_capture.hpp"
 
 namespace platform {
 
@@ -50,9 +52,15 @@ std::string crash_of_video_start() {
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
         return {};
     }
+    // What the child's libraries say: the user's to read only when the child
+    // crashed. Where it survives, the same start here says it again.
+    const int child_errors = new_memory_file();
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
+        if (child_errors >= 0) {
+            (void)dup2(child_errors, STDERR_FILENO);
+        }
         (void)SDL_InitSubSystem(SDL_INIT_VIDEO);
         (void)write(pipe_fds[1], survived_line.data(), survived_line.size());
         _exit(0);  // no exit handlers: they belong to the parent
@@ -60,6 +68,9 @@ std::string crash_of_video_start() {
     close(pipe_fds[1]);
     if (child < 0) {
         close(pipe_fds[0]);
+        if (child_errors >= 0) {
+            close(child_errors);
+        }
         return {};
     }
     std::string text;
@@ -89,7 +100,14 @@ std::string crash_of_video_start() {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!ended || text.starts_with(survived_line)) {
+    const bool crashed = ended && !text.starts_with(survived_line);
+    if (child_errors >= 0) {
+        if (crashed) {
+            (void)write_all(STDERR_FILENO, memory_file_text(child_errors));
+        }
+        close(child_errors);
+    }
+    if (!crashed) {
         return {};  // survived, or killed here: too slow, not crashed
     }
     return crash_of(status);

@@ -23,7 +23,9 @@ bool video_start_may_crash(const DisplayEnvironment& environment);
 
 // How the child ended when it crashed on the way ("SIGSEGV", or "exit status
 // 1" where a sanitizer's handler took the signal); empty when it survived,
-// or took longer than a few seconds and was killed here.
+// or took longer than a few seconds and was killed here. What the child wrote
+// on standard error is passed on only when it crashed: otherwise the start
+// that follows here says it again (standard_error_capture.hpp).
 std::string crash_of_video_start();
 
 }  // namespace platform

@@ -5,12 +5,34 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/window/standard_error_capture.hpp"
+
 namespace platform {
 
 namespace {
 
 constexpr int connection_tries = 5;
 constexpr std::chrono::milliseconds between_tries{20};
+
+// The server's words as one line: the library writes them as they came, and
+// adds a line end of its own.
+std::string one_line(std::string_view text) {
+    std::string line;
+    bool space = false;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (blank) {
+            space = !line.empty();
+            continue;
+        }
+        if (space) {
+            line += ' ';
+            space = false;
+        }
+        line += c;
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -19,11 +41,24 @@ X11ServerHold::X11ServerHold(const DisplayEnvironment& environment) {
         return;
     }
     for (int attempt = 1; attempt <= connection_tries; ++attempt) {
-        connection_ = XOpenDisplay(environment.display.c_str());
-        if (connection_ != nullptr || attempt == connection_tries) {
+        std::string said;
+        {
+            const StandardErrorCapture capture;
+            connection_ = XOpenDisplay(environment.display.c_str());
+            said = capture.text();
+        }
+        if (connection_ != nullptr) {
             return;
         }
-        std::this_thread::sleep_for(between_tries);
+        // A server that resets takes no connection for a moment; one that
+        // answers with its reason has said no for good.
+        if (std::string reason = one_line(said); !reason.empty()) {
+            refusal_ = std::move(reason);
+            return;
+        }
+        if (attempt < connection_tries) {
+            std::this_thread::sleep_for(between_tries);
+        }
     }
 }
 

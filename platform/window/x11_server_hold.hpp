@@ -11,10 +11,16 @@
 // A connection that cannot be had is tried again a few times, 20 ms apart: the
 // server may be resetting after the program's predecessor left (a script that
 // starts it again at once). A display that is not there costs those tries,
-// under 0.1 s, before the window's refusal.
+// under 0.1 s, before the window's refusal. A server that answers with a
+// refusal (no authorization for the program: an X server started with -auth
+// and no cookie in the environment) is not asked again. What Xlib writes on
+// standard error meanwhile is held back (standard_error_capture.hpp): the
+// refusal becomes the reason of the program's own line, and SDL, when it
+// connects, says its own once.
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/window/display_environment.hpp"
 
@@ -35,8 +41,13 @@ class X11ServerHold {
     // renders on the GPU; nothing without a connection.
     [[nodiscard]] std::optional<bool> renders_directly() const;
 
+    // The server's reason for refusing the connection, as one line; nothing
+    // where it took it or gave no reason.
+    [[nodiscard]] const std::optional<std::string>& refusal() const { return refusal_; }
+
   private:
     _XDisplay* connection_ = nullptr;
+    std::optional<std::string> refusal_;
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(DoscmdListing, EntryLinesHaveTheNameInColumnsOneToEightAndTheExtensionInTenToTwelve) {
@@ -28,6 +30,31 @@ TEST(DoscmdListing, EntryLinesHaveTheNameInColumnsOneToEightAndTheExtensionInTen
         std::string line;
         doscmd::append_entry_line(line, c.entry);
         EXPECT_EQ(line, c.want);
+    }
+}
+
+// DOS stamps the years 1980 to 2107: any other time shows as the nearest end of
+// that range, never with a year of more than two digits or a negative one.
+TEST(DoscmdListing, DatesOutsideTheYearsOfDosStampsShowTheNearestEndOfThem) {
+    struct Case {
+        doscmd::LocalTime time;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{std::numeric_limits<int>::min(), 1, 1, 0, 0}, "01-01-80  12:00a"},
+        {{-1199, 2, 15, 14, 13}, "01-01-80  12:00a"},
+        {{1901, 12, 13, 20, 45}, "01-01-80  12:00a"},
+        {{1979, 12, 31, 23, 59}, "01-01-80  12:00a"},
+        {{1980, 1, 1, 0, 0}, "01-01-80  12:00a"},
+        {{1980, 1, 1, 0, 1}, "01-01-80  12:01a"},
+        {{2107, 12, 31, 23, 59}, "12-31-07  11:59p"},
+        {{2108, 1, 1, 0, 0}, "12-31-07  11:59p"},
+        {{std::numeric_limits<int>::max(), 12, 4, 15, 30}, "12-31-07  11:59p"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        doscmd::append_entry_line(line, {"OLD", false, 0, c.time});
+        EXPECT_EQ(line, "OLD                  0 " + c.want + "\r\n") << c.time.year;
     }
 }
 

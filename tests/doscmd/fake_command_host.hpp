@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -127,6 +128,10 @@ struct FakeDirectory {
     std::vector<std::pair<std::string, EntryDetails>> entries;  // in the system's order
     EntryDetails itself{true, true, 0, 0};                      // what "." and ".." show
     bool readable = true;
+    // Memory runs out (std::bad_alloc) at this question of the volume: DIR asks
+    // before the heading (1) and, the entries written, before the summary (2).
+    // 0: never.
+    int out_of_memory_at_volume = 0;
 };
 
 class FakeDirectoryHost final : public common::dos::DirectoryHost {
@@ -190,10 +195,16 @@ class FakeDirectoryHost final : public common::dos::DirectoryHost {
             }
             return {};
         }
-        common::dos::Volume volume() override { return {0x1A2B3C4D, 987654321}; }
+        common::dos::Volume volume() override {
+            if (++volumes_asked_ == directory_.out_of_memory_at_volume) {
+                throw std::bad_alloc();
+            }
+            return {0x1A2B3C4D, 987654321};
+        }
 
       private:
         const FakeDirectory& directory_;
+        int volumes_asked_ = 0;
     };
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,45 @@ TEST(DoscmdInterpreter, AWriteThatFailsIntoTheFileUndoesItsWritesAndEndsTheRunWi
     }
 }
 
+// Memory that cannot be had ends the command, never the process: whatever of
+// its output went into its file is undone, as after a failed write, and the
+// run ends with DOS's code for insufficient memory, so that the launcher does
+// not take the file for a listing. On the console what was written stays.
+TEST(DoscmdInterpreter, MemoryThatRunsOutEndsTheRunWithInsufficientMemory) {
+    struct Case {
+        std::string line;
+        int at_volume;     // the volume question at which memory runs out
+        std::string file;  // OUT.TXT afterwards
+        std::string output;
+    };
+    const std::string partial = heading("C:\\WORK") + dot_lines +
+                                "ALONGN~1 TEX         0 06-01-24   9:05a\r\n"
+                                "DATA01   EXE        28 06-01-24   9:05a\r\n"
+                                "KALDOVER SWP         2 12-31-99  12:00p\r\n"
+                                "SUB          <DIR>     06-01-24   9:05a\r\n";
+    const Case cases[] = {
+        {"dir > out.txt", 1, "", ""},
+        {"dir > out.txt", 2, "", ""},
+        {"dir >> out.txt", 2, "old\r\n", ""},
+        {"dir", 2, "old\r\n", partial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + " at volume question " + std::to_string(c.at_volume));
+        for (const bool from_input : {false, true}) {
+            FakeDirectoryHost directories = work_directories();
+            directories.directories["/work"].out_of_memory_at_volume = c.at_volume;
+            FakeCommandHost host(from_input ? c.line + "\ndir > two.txt\n" : "");
+            host.files = {{"OUT.TXT", "old\r\n"}};
+            EXPECT_EQ(doscmd::run_interpreter(from_input ? "" : "/C " + c.line, host, directories),
+                      doscmd::out_of_memory_status);
+            EXPECT_EQ(doscmd::out_of_memory_status, 8);
+            EXPECT_EQ(host.error.text, "Insufficient memory\r\n");
+            EXPECT_EQ(host.files, (Files{{"OUT.TXT", c.file}})) << "and no further line was run";
+            EXPECT_EQ(host.output.text, c.output);
+        }
+    }
+}
+
 // Standard output, also as CON, is the console: what cannot be written there
 // is lost, without a message, and the run goes on as if it had been written.
 TEST(DoscmdInterpreter, AWriteThatFailsOnStandardOutputIsLost) {
@@ -210,6 +250,39 @@ TEST(DoscmdInterpreter, WithoutACommandLineReadsLinesUntilExitWithAPromptOnlyOnA
         EXPECT_EQ(doscmd::run_interpreter("", host, directories), c.status);
         EXPECT_EQ(host.output.text, c.output);
         EXPECT_EQ(host.journal, c.journal);
+    }
+}
+
+// A DOS date stamp holds the years 1980 to 2107: a time before or after them,
+// however far (the first and last second a file system can hold), shows as
+// the first or the last minute of that range.
+TEST(DoscmdDir, TimesOutsideTheDatesOfDosStampsShowTheNearestEndOfThem) {
+    constexpr std::int64_t first_minute = 315532800;  // 1980-01-01 00:00
+    constexpr std::int64_t last_minute = 4354819140;  // 2107-12-31 23:59
+    const std::pair<std::int64_t, std::string> cases[] = {
+        {std::numeric_limits<std::int64_t>::min(), "01-01-80  12:00a"},
+        {-100000000000, "01-01-80  12:00a"},  // in the year -1199
+        {-1000000000, "01-01-80  12:00a"},    // 1938
+        {first_minute - 1, "01-01-80  12:00a"},
+        {first_minute, "01-01-80  12:00a"},
+        {first_minute + 60, "01-01-80  12:01a"},
+        {last_minute, "12-31-07  11:59p"},
+        {last_minute + 60, "12-31-07  11:59p"},  // 2108
+        {7258118400, "12-31-07  11:59p"},        // 2200
+        {std::numeric_limits<std::int64_t>::max(), "12-31-07  11:59p"},
+    };
+    for (const auto& [modified_s, want] : cases) {
+        SCOPED_TRACE(modified_s);
+        FakeDirectoryHost directories;
+        directories.dos_paths = {{".", "/work"}};
+        directories.directories["/work"] =
+            FakeDirectory{"WORK", {{"file", {true, false, 0, modified_s}}}, {true, true, 0, 0}};
+        FakeCommandHost host;
+        EXPECT_EQ(doscmd::run_command_line("dir", host, directories),
+                  doscmd::LineOutcome::succeeded);
+        EXPECT_NE(host.output.text.find("\r\nFILE                 0 " + want + "\r\n"),
+                  std::string::npos)
+            << host.output.text;
     }
 }
 

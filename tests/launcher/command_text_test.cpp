@@ -47,4 +47,27 @@ TEST(CommandText, InterpreterPathIsTheFirstUpperCaseComspecEntry) {
     }
 }
 
+// The marker counts by its name, whatever its value; the interpreter path is
+// not looked at.
+TEST(CommandText, ALauncherRunAsAnInterpreterFindsTheMarkerOfTheCommandRun) {
+    struct Case {
+        const char* name;
+        std::vector<common::Text> environment;
+        bool want;
+    };
+    const Case cases[] = {
+        {"none", {"PATH=/bin", "COMSPEC=/bin/kaldover"}, false},
+        {"the marker", {"PATH=/bin", "KALDOVER_COMMAND_RUN=1"}, true},
+        {"another value", {"KALDOVER_COMMAND_RUN=0"}, true},
+        {"an empty value", {"KALDOVER_COMMAND_RUN="}, true},
+        {"a longer name", {"KALDOVER_COMMAND_RUNS=1"}, false},
+        {"no value at all", {"KALDOVER_COMMAND_RUN"}, false},
+        {"lower case", {"kaldover_command_run=1"}, false},
+        {"within a value", {"X=KALDOVER_COMMAND_RUN=1"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(launcher::runs_as_interpreter(c.environment), c.want) << c.name;
+    }
+}
+
 }  // namespace

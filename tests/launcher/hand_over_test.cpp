@@ -66,6 +66,26 @@ TEST(CommandRun, FailuresAreReportedAfterTheMachineIsTakenBack) {
     }
 }
 
+// Started as a launcher's interpreter (the marker of a command run in its
+// environment), the launcher would run that interpreter again, and it this
+// launcher, without end: it runs none, while the machine is still its own.
+TEST(CommandRun, ALauncherRunAsAnInterpreterRunsNone) {
+    LauncherFixture f;
+    f.system.environment_entries = {"COMSPEC=/x/wrapper", "KALDOVER_COMMAND_RUN=1"};
+    const auto run = f.run([&] {
+        f.journal.clear();
+        f.hand_over.command_run("dir  > temp.");
+    });
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output.rfind(report_of(ErrorNumber::illegal_function_call), 0), 0U) << run.output;
+    EXPECT_EQ(f.console.errors,
+              "kaldover: COMSPEC /x/wrapper: Leads back to a launcher (it would start itself "
+              "without end)\n");
+    EXPECT_EQ(f.journal.front(), "write") << "nothing handed back or run before the report";
+    EXPECT_FALSE(std::any_of(f.journal.begin(), f.journal.end(),
+                             [](const std::string& e) { return e.starts_with("run "); }));
+}
+
 TEST(CommandRun, A124CharacterCommandIsRun) {
     LauncherFixture f;
     f.run([&] {

@@ -122,7 +122,11 @@ TEST(KaldoverEndToEnd, TheInterpreterGetsTheFifteenCharacterArgumentText) {
     ASSERT_EQ(record.arguments.size(), 1U);
     EXPECT_EQ(record.arguments[0], "/C dir  > temp.");
     EXPECT_EQ(record.arguments[0].size(), 15U);
-    EXPECT_EQ(record.environment, environment);
+    // The launcher's environment, and the marker that stops a launcher run as
+    // its interpreter from running its own.
+    std::vector<std::string> interpreter_environment = environment;
+    interpreter_environment.emplace_back("KALDOVER_COMMAND_RUN=1");
+    EXPECT_EQ(record.environment, interpreter_environment);
     EXPECT_EQ(record.ignored_signals & ((1ULL << (SIGINT - 1)) | (1ULL << (SIGQUIT - 1))), 0U)
         << "Ctrl-C and Ctrl-\\ reach the interpreter";
 }
@@ -235,8 +239,10 @@ TEST(KaldoverEndToEnd, AProgramThatMayNotBeReadIsRefusedAccessForAnUnprivilegedU
     bin.install(test_support::kaldover_program, "kaldover");
     bin.install(test_support::doscmd_program, "doscmd");
     std::filesystem::permissions(bin.path(), std::filesystem::perms(0755));
+    // Open to everyone, as /tmp is: sticky, so that only its user can replace
+    // the listing.
     Kaldover k;
-    std::filesystem::permissions(k.dir.path(), std::filesystem::perms(0777));
+    std::filesystem::permissions(k.dir.path(), std::filesystem::perms(01777));
     std::filesystem::permissions(k.dir / "data01.exe", std::filesystem::perms(0700));
     const auto result =
         test_support::run_program({.argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",

@@ -48,6 +48,26 @@ inline std::string why_no_unprivileged_user() {
     return {};
 }
 
+// Why a row that mounts a file system of its own (a tmpfs over /proc, or for
+// odd time stamps) in a private mount namespace cannot run here; empty when it
+// can. The mount goes with the namespace when the row's run ends.
+inline std::string why_no_private_mount() {
+    if (::geteuid() != 0) {
+        return "not root: the rows that mount a tmpfs in a mount namespace of their own need "
+               "root (CI runs as root, so they run there)";
+    }
+    if (::access("/usr/bin/unshare", X_OK) != 0) {
+        return "/usr/bin/unshare is missing (util-linux, installed by scripts/setup-debian)";
+    }
+    const RunResult trial =
+        test_support::run_program({.argv = {"/usr/bin/unshare", "--mount", "/bin/sh", "-c",
+                                            "mount -t tmpfs none /proc && test ! -e /proc/self"}});
+    if (trial.exit_status != 0) {
+        return "no tmpfs can be mounted in a private mount namespace here";
+    }
+    return {};
+}
+
 // What lies at one path, as far as a program could have changed it. Regular
 // files are compared by their bytes (for a file over 4 MiB by its first and
 // last 64 KiB, its size, its allocated blocks and its change times, which any

@@ -1,17 +1,20 @@
 // The fault matrix of a hostile launcher directory: a listing that is not the
 // directory's own file (a link to a foreign listing or to a device, a FIFO), a
-// stale read-only listing, and a program whose load fails after the release
-// while standard output is a closed pipe. Each row runs the real kaldover, checks
-// that nothing of the user's changed, and that no process it started is left in
-// the working directory.
+// listing that another user made or could write or replace, a hard link to
+// another file, a stale read-only listing, and a program whose load fails after
+// the release while standard output is a closed pipe. Each row runs the real
+// kaldover, checks that nothing of the user's changed, and that no process it
+// started is left in the working directory.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,130 @@ TEST(FaultMatrix, StaleReadOnlyListing) {
         std::cout << "[ skipped  ] the unprivileged row: " << why << "\n";
     }
     matrix::check_rows(rows);
+}
+
+// A working directory open to everyone, as /tmp is (sticky, mode 1777), where
+// another user (65534) made "temp" first, open to everyone, to rewrite it the
+// moment it holds a listing. The run is root's, with a state file that says
+// data02.exe. The interpreter stands in for the other user's timing: it runs
+// the real doscmd, then as that user writes a listing without the state file
+// into "temp", which data01.exe would follow. The interpreter does not write
+// into another user's file in a sticky directory, nor does the launcher read
+// one: nothing starts. Where the other user cannot write, the run is as ever.
+const std::string other_users_listing = matrix::listing_of({{"DATA01", "EXE"}, {"DATA02", "EXE"}});
+
+void open_to_everyone_with_a_rewriter(Sandbox& s) {
+    s.write("KALDOVER.SWP", code_1004);
+    s.mode("", 01777);
+    std::ofstream(s.tool("listing.txt"), std::ios::binary) << other_users_listing;
+    s.script("interpreter", "'" + test_support::doscmd_program + "' \"$@\"\n" +
+                                "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                "/bin/sh -c 'cat \"$0\" > temp' '" +
+                                s.tool("listing.txt") + "' 2>/dev/null\nexit 0\n");
+}
+
+void other_users_temp(Sandbox& s) {
+    s.write("temp", "");
+    (void)::lchown(s.at("temp").c_str(), matrix::unprivileged_id, matrix::unprivileged_id);
+    s.mode("temp", 0666);
+}
+
+TEST(FaultMatrix, ListingInADirectoryOpenToEveryoneWhereAnotherUserMadeIt) {
+    if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string another_users = "temp: Is another user's file";
+    const std::string rewriter = "COMSPEC={tools}/interpreter";
+    matrix::check_rows({
+        {.name = "the other user's temp, rewritten by them after DIR: DIR refuses it, the "
+                 "launcher refuses it (75), nothing starts",
+         .prepare =
+             [](Sandbox& s) {
+                 open_to_everyone_with_a_rewriter(s);
+                 other_users_temp(s);
+             },
+         .want = fatal("Path/File access error", another_users, "File creation error\r\n"),
+         .rewritten = {"temp"},
+         .environment = {rewriter},
+         .also = [](const Sandbox& s) { EXPECT_EQ(s.read("temp"), other_users_listing); }},
+        {.name = "the other user's temp, left as it is: refused all the same (75)",
+         .prepare =
+             [](Sandbox& s) {
+                 s.write("KALDOVER.SWP", code_1004);
+                 s.mode("", 01777);
+                 other_users_temp(s);
+             },
+         .want = fatal("Path/File access error", another_users, "File creation error\r\n")},
+        {.name = "no temp: DIR makes the user's own, which the other user can neither write nor "
+                 "replace; data02.exe",
+         .prepare = open_to_everyone_with_a_rewriter,
+         .want = matrix::started("data02.exe"),
+         .environment = {rewriter}},
+    });
+}
+
+// A listing read through a hard link would be some other file of the user's,
+// which DIR would overwrite: neither the interpreter nor the launcher goes
+// through one, and the other file stays as it was.
+TEST(FaultMatrix, ListingThatIsAHardLinkToAnotherFile) {
+    matrix::check_rows({
+        {.name = "temp a hard link to ../thesis.txt: File creation error, then 75; the thesis "
+                 "unchanged",
+         .prepare =
+             [](Sandbox& s) {
+                 s.write("KALDOVER.SWP", code_1004);
+                 std::ofstream(s.root() + "/thesis.txt", std::ios::binary)
+                     << "The user's thesis, years of work.\r\n";
+                 std::filesystem::create_hard_link(s.root() + "/thesis.txt", s.at("temp"));
+             },
+         .want = fatal("Path/File access error", "temp: Has other links (a hard link)",
+                       "File creation error\r\n")},
+    });
+}
+
+// A stale listing of the user's own is emptied and rewritten by DIR and read as
+// before, unless other users may write it (one of them may have it open for
+// writing still). A directory that others may change lets them put another file
+// in the listing's place, unless it is sticky. The interpreter makes the
+// listing writable by the user alone, whatever the umask.
+TEST(FaultMatrix, ListingThatOtherUsersCouldWriteOrReplace) {
+    const auto with_state = [](unsigned directory_mode, std::optional<unsigned> stale_mode) {
+        return [directory_mode, stale_mode](Sandbox& s) {
+            s.write("KALDOVER.SWP", code_1004);
+            if (stale_mode) {
+                s.write("temp", matrix::listing_of({{"DATA01", "EXE"}}));
+                s.mode("temp", *stale_mode);
+            }
+            s.mode("", directory_mode);
+        };
+    };
+    const auto gone = [](const Sandbox& s) { EXPECT_FALSE(s.has_listing()); };
+    matrix::check_rows({
+        {.name = "a stale temp of the user's own, mode 0644: rewritten, read, deleted; "
+                 "data02.exe",
+         .prepare = with_state(0755, 0644),
+         .want = matrix::started("data02.exe"),
+         .rewritten = {"temp"},
+         .also = gone},
+        {.name = "a stale temp that others may write (0666): DIR rewrites it, the launcher "
+                 "refuses it (75), it stays",
+         .prepare = with_state(0755, 0666),
+         .want = fatal("Path/File access error", "temp: May be written by other users"),
+         .rewritten = {"temp"}},
+        {.name = "a working directory open to everyone, not sticky (0777): 75, the listing stays",
+         .prepare = with_state(0777, std::nullopt),
+         .want = fatal("Path/File access error",
+                       "temp: Lies in a directory that other users may change"),
+         .created = {"temp"}},
+        {.name = "open to everyone and sticky, as /tmp (1777): data02.exe",
+         .prepare = with_state(01777, std::nullopt),
+         .want = matrix::started("data02.exe")},
+        {.name = "umask 000: the listing is the user's alone all the same; data02.exe",
+         .prepare = with_state(0755, std::nullopt),
+         .want = matrix::started("data02.exe"),
+         .program = "/bin/sh",
+         .arguments = {"-c", "umask 000; exec \"$0\"", test_support::kaldover_program}},
+    });
 }
 
 void replace_data01(Sandbox& s, const std::string& bytes) {

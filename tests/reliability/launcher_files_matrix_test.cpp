@@ -28,15 +28,17 @@ TEST(FaultMatrix, DirectoryAndListing) {
          .want =
              fatal("File not found", "temp: No such file or directory", "File creation error\r\n"),
          .unprivileged = true},
-        // A listing the user may rewrite but not delete: a root-owned "temp" open to
-        // everyone in a directory the user may not change. The listing stays, as on
-        // every fatal path; the state file was found but is never opened.
+        // A listing the user may rewrite but not delete: the user's own "temp" in a
+        // directory the user may not change. The listing stays, as on every fatal
+        // path; the state file was found but is never opened.
         {.name = "listing not deletable: 75",
          .prepare =
              [](Sandbox& s) {
                  s.write("KALDOVER.SWP", code_1004);
                  s.write("temp", "");
-                 s.mode("temp", 0666);
+                 (void)::lchown(s.at("temp").c_str(), matrix::unprivileged_id,
+                                matrix::unprivileged_id);
+                 s.mode("temp", 0644);
              },
          .want = fatal("Path/File access error", "temp: Permission denied"),
          .rewritten = {"temp"},

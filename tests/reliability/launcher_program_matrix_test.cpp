@@ -138,6 +138,21 @@ TEST(FaultMatrix, Comspec) {
          .prepare = [](Sandbox& s) { s.script("interpreter", "exit 0\n"); },
          .want = fatal("File not found", "temp: No such file or directory"),
          .environment = {"COMSPEC={tools}/interpreter"}},
+        // How the interpreter ended says that its listing is none: DOS's code
+        // for insufficient memory, or a signal part way through the listing,
+        // which a launcher that read on would take for a whole one.
+        {.name = "an interpreter that ends with DOS's code for insufficient memory (8): 7",
+         .prepare = [](Sandbox& s) { s.script("interpreter", "exit 8\n"); },
+         .want = fatal("Out of memory",
+                       "COMSPEC {tools}/interpreter: Ran out of memory (exit status 8)"),
+         .environment = {"COMSPEC={tools}/interpreter"}},
+        {.name = "an interpreter killed part way through its listing: 5, the listing stays",
+         .prepare =
+             [](Sandbox& s) { s.script("interpreter", heading + " > temp\nkill -KILL $$\n"); },
+         .want =
+             fatal("Illegal function call", "COMSPEC {tools}/interpreter: Ended by signal SIGKILL"),
+         .created = {"temp"},
+         .environment = {"COMSPEC={tools}/interpreter"}},
         {.name = "a listing of four lines: 62, the listing stays as written",
          .prepare =
              [](Sandbox& s) {
@@ -209,6 +224,25 @@ Row launcher_as_interpreter(const std::string& name, const std::function<void(Sa
             .arguments = {"--nproc=64", "../tools/kaldover"}};
 }
 
+// /proc hidden, as in a container or a private mount namespace: a tmpfs over
+// it in a namespace of the row's own, mounted by root, the launcher run as the
+// user under the same kind of process limit. The launcher knows its own file by
+// the path it was started by; the user's directory takes the listing.
+Row without_proc(Row row) {
+    row.name = "/proc not mounted: " + row.name;
+    row.unprivileged = false;
+    row.program = "/usr/bin/unshare";
+    row.arguments = {"--mount", "/bin/sh", "-c",
+                     "mount -t tmpfs none /proc && exec /usr/bin/setpriv --reuid=65534 "
+                     "--regid=65534 --clear-groups /usr/bin/prlimit --nproc=40 ../tools/kaldover"};
+    const auto prepare = row.prepare;
+    row.prepare = [prepare](Sandbox& s) {
+        prepare(s);
+        s.give_work_to_unprivileged_user();
+    };
+    return row;
+}
+
 TEST(FaultMatrix, ComspecNamingTheLauncherItself) {
     if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
         GTEST_SKIP() << why;
@@ -238,6 +272,70 @@ TEST(FaultMatrix, ComspecNamingTheLauncherItself) {
                 std::filesystem::create_symlink("kaldover", s.tool("doscmd"));
             },
             {}, "{tools}/doscmd"),
+    });
+}
+
+// A script that runs the launcher, as COMSPEC, is no launcher's file: the
+// launcher it runs finds the marker that a command run puts in its
+// interpreter's environment and runs no interpreter of its own (5), so the
+// chain stops at its second level; the first then misses the listing (53).
+const Outcome second_level_stops{
+    1, matrix::report("Illegal function call") + matrix::report("File not found"), false,
+    "kaldover: COMSPEC {tools}/wrapper: Leads back to a launcher (it would start itself without "
+    "end)\nkaldover: temp: No such file or directory\n"};
+
+void wrapper_of_the_launcher(Sandbox& s) {
+    s.reachable_copy(test_support::kaldover_program);
+    s.script("wrapper", "exec '" + s.tool("kaldover") + "' \"$@\"\n");
+}
+
+TEST(FaultMatrix, ComspecLeadingBackToALauncher) {
+    if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    matrix::check_rows({
+        {.name = "a script that runs the launcher: the second launcher runs nothing",
+         .prepare = wrapper_of_the_launcher,
+         .want = second_level_stops,
+         .unprivileged = true,
+         .environment = {"COMSPEC={tools}/wrapper"},
+         .program = "/usr/bin/prlimit",
+         .arguments = {"--nproc=64", "../tools/kaldover"}},
+    });
+}
+
+TEST(FaultMatrix, ComspecNamingTheLauncherItselfWithoutProc) {
+    if (const std::string why = matrix::why_no_unprivileged_user(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    if (const std::string why = matrix::why_no_private_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    if (SANITIZED) {
+        GTEST_SKIP() << "the sanitizers' run-time reads /proc itself and warns without it";
+    }
+    const auto nothing = [](Sandbox&) {};
+    matrix::check_rows({
+        without_proc(launcher_as_interpreter("its own path: refused, one report, 5", nothing,
+                                             {"COMSPEC={tools}/kaldover"},
+                                             "COMSPEC {tools}/kaldover")),
+        without_proc(launcher_as_interpreter(
+            "a hard link to it: refused, 5",
+            [](Sandbox& s) {
+                std::filesystem::create_hard_link(s.tool("kaldover"), s.tool("command.com"));
+            },
+            {"COMSPEC={tools}/command.com"}, "COMSPEC {tools}/command.com")),
+        without_proc({.name = "a script that runs the launcher: the second launcher runs nothing",
+                      .prepare = wrapper_of_the_launcher,
+                      .want = second_level_stops,
+                      .environment = {"COMSPEC={tools}/wrapper"}}),
+        without_proc({.name = "no COMSPEC: the doscmd beside the launcher lists; data02.exe",
+                      .prepare =
+                          [](Sandbox& s) {
+                              s.reachable_copy(test_support::kaldover_program);
+                              s.write("KALDOVER.SWP", code_1004);
+                          },
+                      .want = started("data02.exe")}),
     });
 }
 

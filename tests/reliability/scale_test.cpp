@@ -94,6 +94,60 @@ TEST(FaultMatrix, ADirectoryOfOneHundredThousandEntries) {
     EXPECT_FALSE(s.has_listing());
 }
 
+// A limit of address space (ulimit -v) that the listing of 100,000 entries
+// fits in (it takes some 15 MB) once its helper threads do not each take a
+// stack as large as the main thread's, and one that it does not fit in: then
+// DOS's memory error, never an abort, and the launcher says what failed. Not
+// under the sanitizers, whose shadow memory no such limit holds.
+TEST(FaultMatrix, OneHundredThousandEntriesUnderALimitOfMemory) {
+    if (SANITIZED) {
+        GTEST_SKIP() << "the sanitizers' shadow memory exceeds any limit of address space";
+    }
+    Sandbox s;
+    std::vector<std::string> names;
+    names.reserve(100'000);
+    for (int i = 0; i < 100'000; ++i) {
+        names.push_back("f" + zero_padded(i, 7) + ".dat");
+    }
+    create_empty_files(s, names);
+    s.write("KALDOVER.SWP", std::string("\xEC\x03", 2));
+    const auto limited = [&s](int kib, const std::vector<std::string>& argv) {
+        std::vector<std::string> command = {
+            "/bin/sh", "-c", "ulimit -v " + std::to_string(kib) + "; exec \"$@\"", "limited"};
+        command.insert(command.end(), argv.begin(), argv.end());
+        return test_support::run_program({.argv = command,
+                                          .environment = s.environment(),
+                                          .working_directory = s.work(),
+                                          .capture_errors = true,
+                                          .timeout = time_bound});
+    };
+    constexpr int fits = 64 * 1024;
+    constexpr int too_little = 12 * 1024;
+
+    const auto listed = limited(fits, {test_support::doscmd_program, "/C dir"});
+    EXPECT_EQ(listed.exit_status, 0) << listed.errors;
+    EXPECT_EQ(listed_names(listed.output).size(), 100'000U + 5U);
+    EXPECT_EQ(listed.errors, "");
+
+    const auto started = limited(fits, {test_support::kaldover_program});
+    EXPECT_EQ(started.exit_status, matrix::started_program_status) << started.output;
+    EXPECT_EQ(test_support::parse_record(started.output).program, "data02.exe");
+    EXPECT_FALSE(s.has_listing());
+
+    const auto refused = limited(too_little, {test_support::doscmd_program, "/C dir"});
+    EXPECT_EQ(refused.exit_status, 8) << "DOS's code for insufficient memory";
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "Insufficient memory\r\n");
+
+    // The listing stays, as on every fatal path, emptied by the interpreter.
+    const auto reported = limited(too_little, {test_support::kaldover_program});
+    EXPECT_EQ(reported.exit_status, 1);
+    EXPECT_EQ(matrix::masked(reported.output), matrix::report("Out of memory"));
+    EXPECT_EQ(reported.errors, "Insufficient memory\r\nkaldover: " + test_support::doscmd_program +
+                                   ": Ran out of memory (exit status 8)\n");
+    EXPECT_EQ(s.read("temp"), "");
+}
+
 TEST(FaultMatrix, ThousandsOfLongNamesWithCollidingAliases) {
     Sandbox s;
     constexpr int long_names = 5'000;

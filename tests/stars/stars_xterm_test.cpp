@@ -285,6 +285,10 @@ TEST_F(StarsInXterm, UnderGnuScreenThePictureIsBlackAndQLeavesTheCursorAtTheTopL
         8s);
     keep("screen-after-q");
     EXPECT_TRUE(clean) << "after q the window is not clean with the cursor at the top left";
+    // The session's shell sleeps on after the run, so that its window can be
+    // looked at: the session is quit, not left to outlive the test.
+    (void)stars_test::shell_output("SCREENDIR='" + sockets + "' screen -X quit",
+                                   server_->environment(), 10s);
 }
 
 // A VT340 xterm at its own default size: 80 x 24 cells of 6 x 13 pixels, 23

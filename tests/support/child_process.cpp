@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
+#include "test_sandbox.hpp"
 #include "wait_for_exit.hpp"
 
 namespace test_support {
@@ -22,16 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void exec_child(std::vector<std::string> argv,
-                             const std::optional<std::vector<std::string>>& environment) {
+// `environment`: the null-ended array of exec_array, or nothing for the test's own.
+[[noreturn]] void exec_child(std::vector<std::string> argv, char* const* environment) {
     std::vector<char*> args = exec_array(argv);
-    if (environment) {
-        std::vector<std::string> env_copy = *environment;
-        std::vector<char*> env = exec_array(env_copy);
-        execve(args[0], args.data(), env.data());
-    } else {
-        execve(args[0], args.data(), environ);
-    }
+    execve(args[0], args.data(), environment != nullptr ? environment : environ);
     _exit(127);
 }
 
@@ -86,6 +83,11 @@ void read_pipes(int output_fd, std::string& output, int errors_fd, std::string& 
 }  // namespace
 
 RunResult run_program(const RunOptions& options) {
+    (void)enter_sandbox();
+    // Made before the fork: the child only redirects and execs.
+    std::vector<std::string> environment =
+        options.environment ? merged_environment(*options.environment) : std::vector<std::string>{};
+    const std::vector<char*> envp = exec_array(environment);
     int output_pipe[2] = {-1, -1};
     int input_pipe[2] = {-1, -1};
     int errors_pipe[2] = {-1, -1};
@@ -128,7 +130,7 @@ RunResult run_program(const RunOptions& options) {
         }
         // Start the child with the default dispositions a shell gives it.
         (void)signal(SIGPIPE, SIG_DFL);
-        exec_child(options.argv, options.environment);
+        exec_child(options.argv, options.environment ? envp.data() : nullptr);
     }
     close(input_pipe[0]);
     close(output_pipe[1]);
@@ -167,6 +169,7 @@ PtySession::PtySession(const std::vector<std::string>& argv,
     : PtySession(argv, PtyOptions{.extra_environment = extra_environment}) {}
 
 PtySession::PtySession(const std::vector<std::string>& argv, const PtyOptions& options) {
+    (void)enter_sandbox();
     int terminal = -1;
     winsize size = options.size.value_or(winsize{});
     if (openpty(&master_, &terminal, nullptr, nullptr, options.size ? &size : nullptr) != 0) {
@@ -210,7 +213,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const PtyOptions& o
             putenv(strdup(entry.c_str()));
         }
         (void)signal(SIGPIPE, SIG_DFL);
-        exec_child(argv, std::nullopt);
+        exec_child(argv, nullptr);
     }
     close(terminal);
     if (input_pipe[0] >= 0) {
@@ -335,6 +338,24 @@ std::vector<char*> exec_array(std::vector<std::string>& strings) {
     }
     array.push_back(nullptr);
     return array;
+}
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& entries) {
+    // From the end: the last entry of each name is the one kept, in its place.
+    std::unordered_set<std::string_view> named;
+    std::vector<bool> kept(entries.size(), false);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const std::string_view entry = entries[i];
+        kept[i] = named.insert(entry.substr(0, entry.find('='))).second;
+    }
+    std::vector<std::string> merged;
+    merged.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept[i]) {
+            merged.push_back(entries[i]);
+        }
+    }
+    return merged;
 }
 
 }  // namespace test_support

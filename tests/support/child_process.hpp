@@ -1,7 +1,8 @@
 // Running the real programs in the end-to-end tests: with standard output in a
 // pipe, on /dev/full, into a closed pipe or closed outright, or with a
 // pseudo-terminal as the console. Every wait is bounded and only the child a
-// test started is ever signalled.
+// test started is ever signalled. Every child starts in the process's sandbox
+// (test_sandbox.hpp), entered at the first start where no test main did.
 #pragma once
 
 #include <sys/ioctl.h>
@@ -105,5 +106,11 @@ bool same_terminal_settings(const termios& a, const termios& b);
 
 // The strings as the null-ended array that exec takes; they must outlive it.
 std::vector<char*> exec_array(std::vector<std::string>& strings);
+
+// An environment where a name given again replaces the one before, as env(1)
+// and the shell have it: the tests add their own entries to a copy of the
+// process's environment (which the sandbox's HOME, XDG folders and bus are
+// part of), and a program would take the first of two.
+std::vector<std::string> merged_environment(const std::vector<std::string>& entries);
 
 }  // namespace test_support

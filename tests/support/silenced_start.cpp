@@ -4,14 +4,16 @@
 #include <unistd.h>
 
 #include "child_process.hpp"
+#include "test_sandbox.hpp"
 
 namespace test_support {
 
 pid_t start_silenced(const std::vector<std::string>& argv,
                      const std::vector<std::string>& environment) {
+    (void)enter_sandbox();
     // Made before the fork: the child only redirects and execs.
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> variables = environment;
+    std::vector<std::string> variables = merged_environment(environment);
     const std::vector<char*> args = exec_array(arguments);
     const std::vector<char*> envp = exec_array(variables);
     const pid_t pid = fork();

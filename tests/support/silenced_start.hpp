@@ -10,8 +10,9 @@
 
 namespace test_support {
 
-// Starts argv[0], looked up on PATH, with exactly `environment`. The child's
-// pid, or -1 when fork failed; a program that cannot be run ends with 127.
+// Starts argv[0], looked up on PATH, with `environment` (of a name given
+// twice, the later entry). The child's pid, or -1 when fork failed; a program
+// that cannot be run ends with 127.
 pid_t start_silenced(const std::vector<std::string>& argv,
                      const std::vector<std::string>& environment);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "child_process.hpp"
 #include "silenced_start.hpp"
 #include "wait_for_exit.hpp"
 
@@ -74,7 +75,7 @@ std::vector<std::string> WestonServer::environment() const {
     std::vector<std::string> entries = environment_without_display();
     entries.push_back(std::string("WAYLAND_DISPLAY=") + socket_name);
     entries.push_back("XDG_RUNTIME_DIR=" + runtime_directory_.path());
-    return entries;
+    return test_support::merged_environment(entries);
 }
 
 std::optional<Screenshot> WestonServer::screenshot() const {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "child_process.hpp"
+#include "test_sandbox.hpp"
 #include "wait_for_exit.hpp"
 
 namespace stars_test {
@@ -59,6 +60,7 @@ bool on_path(std::string_view program) {
 
 std::unique_ptr<XvfbServer> XvfbServer::start(std::string& why_not, const std::string& screen,
                                               LastClientLeaves last_client) {
+    (void)test_support::enter_sandbox();
     int ready_pipe[2] = {-1, -1};
     if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
         why_not = "no pipe";
@@ -98,6 +100,7 @@ XvfbServer::~XvfbServer() {
 }
 
 std::vector<std::string> environment_without_display() {
+    (void)test_support::enter_sandbox();
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;

@@ -59,12 +59,39 @@ def chromium_program():
     raise FileNotFoundError("no chromium on PATH (bash scripts/setup-debian web)")
 
 
+def sandbox_environment(folder):
+    """This process's environment with a home, XDG folders, runtime directory
+    (mode 0700) and temporary folder under `folder`, and no session bus: what
+    the browser and its helpers keep (caches, crash reports, settings, the
+    socket of its single instance) stays there, and no bus daemon is started
+    for them."""
+    environment = dict(os.environ)
+    for variable, name in (
+        ("HOME", "home"),
+        ("TMPDIR", "tmp"),
+        ("XDG_CONFIG_HOME", "config"),
+        ("XDG_CACHE_HOME", "cache"),
+        ("XDG_DATA_HOME", "data"),
+        ("XDG_STATE_HOME", "state"),
+        ("XDG_RUNTIME_DIR", "runtime"),
+    ):
+        path = os.path.join(folder, name)
+        os.mkdir(path, 0o700)
+        environment[variable] = path
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+    return environment
+
+
 class Browser:
-    """Headless chromium in a process group of its own, with a profile in a
-    fresh folder; close() ends that group alone."""
+    """Headless chromium in a process group of its own, its profile, home,
+    XDG folders and temporary folder in a fresh folder; close() ends that
+    group alone and removes the folder."""
 
     def __init__(self, timeout=30.0):
-        self.profile = tempfile.mkdtemp(prefix="stars-web-profile-")
+        self.folder = tempfile.mkdtemp(prefix="stars-web-browser-")
+        self.profile = os.path.join(self.folder, "profile")
+        os.mkdir(self.profile, 0o700)
+        environment = sandbox_environment(self.folder)
         arguments = [
             chromium_program(),
             "--headless=new",
@@ -81,9 +108,13 @@ class Browser:
         if os.geteuid() == 0:
             # Chromium's sandbox refuses to start as root (a CI container).
             arguments.insert(1, "--no-sandbox")
-        self._log = open(os.path.join(self.profile, "chromium.log"), "wb")
+        self._log = open(os.path.join(self.folder, "chromium.log"), "wb")
         self.process = subprocess.Popen(
-            arguments, stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True
+            arguments,
+            stdout=self._log,
+            stderr=subprocess.STDOUT,
+            start_new_session=True,
+            env=environment,
         )
         port_file = pathlib.Path(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + timeout
@@ -189,7 +220,7 @@ class Browser:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
         self._log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class Page:

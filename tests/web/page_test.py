@@ -81,6 +81,9 @@ KEYS = {
     "Alt+Enter": ("Enter", "Enter", 13, ALT, ""),
 }
 
+# A key message as the page posts it to the worker for each keydown.
+MINUS_MESSAGE = "{key: {code: 'Minus', key: '-', modifiers: 0}}"
+
 
 def setUpModule():
     global server, browser
@@ -282,6 +285,32 @@ class Keys(PageCase):
         self.press("-")
         self.assert_moves("- lets two stars fly")
 
+    def test_a_flood_of_presses_keeps_15_and_q_still_ends_the_run_at_once(self):
+        # The worker keeps the presses as a PC's keyboard buffer does: 15
+        # wait, a press while they do is lost. All at once, before any frame
+        # takes one, the first 15 stay.
+        kept = self.worker.evaluate(
+            "(() => { for (let i = 0; i < 1000; i++) self.onmessage({data: %s});"
+            " return StarsPage.keysWaiting(); })()" % MINUS_MESSAGE
+        )
+        self.assertEqual(kept, 15)
+        # 100 000 messages from the page, as a stuck key or a script would
+        # send them; then q, typed again while the buffer is still full (as
+        # on the PC), ends the run within a moment.
+        self.page.evaluate(
+            "for (let i = 0; i < 100000; i++) program.postMessage(%s)" % MINUS_MESSAGE,
+            timeout=60,
+        )
+        flooded = time.monotonic()
+        while self.status() != "The run has ended.":
+            self.assertLess(time.monotonic() - flooded, 1.0, "q had not acted 1 s after the flood")
+            self.press("q")
+        # Presses after the end are not kept.
+        self.page.evaluate("for (let i = 0; i < 1000; i++) program.postMessage(%s)" % MINUS_MESSAGE)
+        self.press("q", times=3)
+        self.settle(0.2)
+        self.assertEqual(self.worker.evaluate("StarsPage.keysWaiting()"), 0)
+
     def test_q_ends_the_run_with_the_cleared_text_screen(self):
         self.end_the_run()
         self.settle(0.2)
@@ -333,7 +362,8 @@ class Hidden(PageCase):
 
 class SavePicture(PageCase):
     def test_the_saved_png_is_the_canvas(self):
-        folder = tempfile.mkdtemp(prefix="stars-web-downloads-")
+        # In the browser's folder, removed with it.
+        folder = tempfile.mkdtemp(prefix="downloads-", dir=browser.folder)
         browser.call(
             "Browser.setDownloadBehavior",
             {"behavior": "allow", "downloadPath": folder, "eventsEnabled": True},

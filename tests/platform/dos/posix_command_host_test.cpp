@@ -154,6 +154,61 @@ TEST(PosixCommandHost, RedirectionOpensOnlyARegularFileItMayWriteOrTheDevicesNul
     }
 }
 
+// A file found under the name is written only when that changes nothing but
+// the file itself, and only when it is no file that another user put in a
+// sticky directory (as /tmp) for others to write into. Nothing changes when
+// the target is refused: not the file, nor its other names.
+TEST(PosixCommandHost,
+     RedirectionNeverWritesThroughAHardLinkOrIntoAnotherUsersFileInAStickyDirectory) {
+    struct Case {
+        std::string why;
+        unsigned directory_mode;
+        std::function<void(const TempDirectory&)> prepare;
+        bool opened;
+    };
+    const auto hard_link = [](const TempDirectory& d) {
+        std::filesystem::create_hard_link(d / "notes.txt", d / "temp");
+    };
+    const auto owned_by_another_user = [](const TempDirectory& d) {
+        d.write("temp", "the other user's\r\n");
+        ASSERT_EQ(::chown((d / "temp").c_str(), 65534, 65534), 0);
+        std::filesystem::permissions(d / "temp", std::filesystem::perms(0666));
+    };
+    const auto own = [](const TempDirectory& d) { d.write("temp", "stale\r\n"); };
+    std::vector<Case> cases = {
+        {"a hard link to another file", 0700, hard_link, false},
+        {"a hard link in a sticky directory", 01777, hard_link, false},
+        {"the user's own file in a sticky directory", 01777, own, true},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back(
+            {"another user's file in a sticky directory", 01777, owned_by_another_user, false});
+        cases.push_back({"another user's file elsewhere: root may write it", 0755,
+                         owned_by_another_user, true});
+    }
+    for (const Case& c : cases) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(c.why + (append ? ", >>" : ", >"));
+            TempDirectory dir("doscmd-redirect");
+            const test_support::WorkingDirectory inside(dir.path());
+            dir.write("notes.txt", "notes\r\n");
+            c.prepare(dir);
+            std::filesystem::permissions(dir.path(), std::filesystem::perms(c.directory_mode));
+            const std::map<std::string, std::string> before = contents(dir);
+            PosixCommandHost host;
+            const std::unique_ptr<RedirectionTarget> opened = host.open_redirection("temp", append);
+            EXPECT_EQ(opened != nullptr, c.opened);
+            if (c.opened) {
+                EXPECT_EQ(opened->write("listing\r\n"), std::nullopt);
+                EXPECT_EQ(dir.read("temp"),
+                          (append ? before.at("temp").substr(5) : "") + "listing\r\n");
+            } else {
+                EXPECT_EQ(contents(dir), before);
+            }
+        }
+    }
+}
+
 // What the command wrote is undone after a failed write: the file is as found.
 TEST(PosixCommandHost, UndoingARedirectionsWritesPutsTheFileBackAsItWasFound) {
     struct Case {

@@ -84,6 +84,96 @@ TEST(PosixDosFiles, LineInputReadsOnlyARegularFileNotThroughALink) {
     }
 }
 
+// The listing decides which program starts: only a file that no other user
+// could have written, or put in its place, is read. The refused file stays as
+// it is, and nothing is read from it.
+TEST(PosixDosFiles, LineInputReadsOnlyTheUsersOwnFile) {
+    struct Case {
+        std::string name;
+        std::function<void(const TempDirectory&)> prepare;
+        std::string reason;  // empty: read
+    };
+    const auto mode = [](unsigned directory_mode, unsigned file_mode) {
+        return [directory_mode, file_mode](const TempDirectory& d) {
+            std::filesystem::permissions(d / "temp", std::filesystem::perms(file_mode));
+            std::filesystem::permissions(d.path(), std::filesystem::perms(directory_mode));
+        };
+    };
+    const std::string other_users_may_change = "Lies in a directory that other users may change";
+    std::vector<Case> cases = {
+        {"mode 0644 in a directory of mode 0700", mode(0700, 0644), ""},
+        {"read-only", mode(0700, 0444), ""},
+        {"a hard link",
+         [](const TempDirectory& d) { std::filesystem::create_hard_link(d / "temp", d / "other"); },
+         "Has other links (a hard link)"},
+        // The user's own group: with private user groups, the user alone.
+        {"writable by the user's own group", mode(0700, 0664), ""},
+        {"writable by others", mode(0700, 0646), "May be written by other users"},
+        {"in a directory that everyone may change", mode(0777, 0644), other_users_may_change},
+        {"in a directory that others may change", mode(0703, 0644), other_users_may_change},
+        {"in a sticky directory that everyone may write (as /tmp)", mode(01777, 0644), ""},
+        {"in a directory that the user's own group may change", mode(0770, 0644), ""},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's file",
+                         [](const TempDirectory& d) {
+                             ASSERT_EQ(::chown((d / "temp").c_str(), 65534, 65534), 0);
+                         },
+                         "Is another user's file"});
+        cases.push_back({"writable by another group",
+                         [&mode](const TempDirectory& d) {
+                             ASSERT_EQ(::chown((d / "temp").c_str(), 0, 65534), 0);
+                             mode(0700, 0664)(d);
+                         },
+                         "May be written by other users"});
+        cases.push_back({"in a directory that another group may change",
+                         [&mode](const TempDirectory& d) {
+                             ASSERT_EQ(::chown(d.path().c_str(), 0, 65534), 0);
+                             mode(0770, 0644)(d);
+                         },
+                         other_users_may_change});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const WorkingDirectory inside(dir.path());
+        dir.write("temp", "listing\r\n");
+        c.prepare(dir);
+        platform::dos::PosixDosFiles files;
+        auto opened = files.open_for_line_input("temp.");
+        if (c.reason.empty()) {
+            ASSERT_TRUE(opened.ok()) << opened.failure().reason;
+            EXPECT_EQ(opened.value()->read_line(80).value(), "listing");
+        } else {
+            ASSERT_FALSE(opened.ok());
+            EXPECT_EQ(opened.failure().number, ErrorNumber::path_file_access_error);
+            EXPECT_EQ(opened.failure().object, "temp");
+            EXPECT_EQ(opened.failure().reason, c.reason);
+        }
+        EXPECT_EQ(dir.read("temp"), "listing\r\n");
+    }
+}
+
+// What is removed is the file that was read: one put in its place meanwhile
+// stays.
+TEST(PosixDosFiles, DeleteRemovesOnlyTheFileThatLineInputRead) {
+    TempDirectory dir;
+    const WorkingDirectory inside(dir.path());
+    dir.write("temp", "listing\r\n");
+    platform::dos::PosixDosFiles files;
+    ASSERT_TRUE(files.open_for_line_input("temp.").ok());
+    dir.write("replacement", "another file\r\n");
+    std::filesystem::rename(dir / "replacement", dir / "temp");
+    const common::Failure refused = files.delete_file("temp.");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->number, ErrorNumber::path_file_access_error);
+    EXPECT_EQ(refused->reason, "Is no longer the file that was read");
+    EXPECT_EQ(dir.read("temp"), "another file\r\n");
+    ASSERT_TRUE(files.open_for_line_input("temp.").ok());
+    EXPECT_EQ(files.delete_file("temp."), std::nullopt);
+    EXPECT_FALSE(dir.has("temp"));
+}
+
 TEST(PosixDosFiles, RandomAccessReadsRecordsAndNeverWrites) {
     TempDirectory dir;
     const WorkingDirectory inside(dir.path());

@@ -6,6 +6,8 @@
 //   runtime_probe divide 0        start-up, then an integer division by zero
 //   runtime_probe signals         prints the ignored-signal mask during the run and
 //                                 after the clean-up that precedes a hand-over
+//   runtime_probe early-signals   the same, with breaks and broken pipes ignored from
+//                                 the first step of main, as stars ignores them
 #include <unistd.h>
 
 #include <chrono>
@@ -21,12 +23,15 @@
 #include "tests/support/ignored_signals.hpp"
 
 int main(int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "normal";
+    if (mode == "early-signals") {
+        platform::ignore_breaks_and_broken_pipes_from_the_start();
+    }
     platform::TerminalConsole console;
     platform::LinuxProcess process;
     common::Runtime runtime(common::kaldover_module_name, {console, process});
     runtime.start_up();
 
-    const std::string_view mode = argc > 1 ? argv[1] : "normal";
     const int value = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == "fatal") {
         runtime.fatal(static_cast<common::ErrorNumber>(value), {0x0ABC, 0x0123});
@@ -41,7 +46,7 @@ int main(int argc, char** argv) {
         // The divisor comes from the command line, so the division really runs.
         console.write(std::to_string(1000 / value));
     }
-    if (mode == "signals") {
+    if (mode == "signals" || mode == "early-signals") {
         console.write("during " + test_support::ignored_signal_mask() + "\n");
         runtime.clean_up();
         console.write("after " + test_support::ignored_signal_mask() + "\n");

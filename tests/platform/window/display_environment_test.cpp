@@ -18,11 +18,14 @@ TEST(DisplayEnvironment, NoDisplayIsToldBeforeSdlStartsAndOnlyX11IsTriedForDispl
     const Case cases[] = {
         {"nothing set", {}, true, std::nullopt},
         {"DISPLAY alone: X11, never Wayland", {":0", "", ""}, false, "x11"},
-        {"WAYLAND_DISPLAY: SDL's own order", {"", "wayland-0", ""}, false, std::nullopt},
+        {"WAYLAND_DISPLAY: SDL's own order",
+         {"", "wayland-0", "", "/run/user/0"},
+         false,
+         std::nullopt},
         {"both: SDL's own order", {":0", "wayland-0", ""}, false, std::nullopt},
         // What the user asks for counts, with or without a display.
         {"SDL_VIDEODRIVER alone", {"", "", "offscreen"}, false, std::nullopt},
-        {"SDL_VIDEODRIVER and DISPLAY", {":0", "", "wayland"}, false, std::nullopt},
+        {"SDL_VIDEODRIVER and DISPLAY", {":0", "", "wayland", "/run/user/0"}, false, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::missing_display(c.environment).has_value(), c.missing) << c.name;
@@ -30,6 +33,38 @@ TEST(DisplayEnvironment, NoDisplayIsToldBeforeSdlStartsAndOnlyX11IsTriedForDispl
     }
     EXPECT_EQ(platform::missing_display({}),
               "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)");
+}
+
+// Where SDL could go only to a Wayland display and the Wayland library would
+// look for its socket in an XDG_RUNTIME_DIR that is not set, SDL is not
+// started either: the line names the variable, and the library never has its
+// say (once in the child that tries SDL's start, once again here).
+TEST(DisplayEnvironment, AWaylandDisplayWithoutARuntimeDirectoryIsToldBeforeSdlStarts) {
+    struct Case {
+        const char* name;
+        DisplayEnvironment environment;
+        std::optional<std::string> missing;
+    };
+    const Case cases[] = {
+        {"SDL_VIDEODRIVER=wayland",
+         {"", "", "wayland"},
+         "no graphical display (SDL_VIDEODRIVER=wayland: XDG_RUNTIME_DIR is not set)"},
+        {"SDL_VIDEODRIVER=wayland with DISPLAY: still Wayland alone",
+         {":0", "", "Wayland,wayland"},
+         "no graphical display (SDL_VIDEODRIVER=Wayland,wayland: XDG_RUNTIME_DIR is not set)"},
+        {"WAYLAND_DISPLAY alone",
+         {"", "wayland-1", ""},
+         "no graphical display (cannot open WAYLAND_DISPLAY=wayland-1: XDG_RUNTIME_DIR is not "
+         "set)"},
+        {"the runtime directory set", {"", "wayland-1", "", "/run/user/0"}, std::nullopt},
+        {"an absolute socket path", {"", "/run/w/wayland-1", ""}, std::nullopt},
+        {"a connection handed down", {"", "", "wayland", "", true}, std::nullopt},
+        {"X11 may come after Wayland", {":0", "wayland-1", ""}, std::nullopt},
+        {"x11 among the drivers", {":0", "", "wayland,x11"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::missing_display(c.environment), c.missing) << c.name;
+    }
 }
 
 // Where SDL goes to the X server that DISPLAY names, the program holds a
@@ -53,6 +88,26 @@ TEST(DisplayEnvironment, TheXServerIsTriedWhereDisplayNamesItAndNothingElseIsCho
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::tries_x11(c.environment), c.want) << c.name;
+    }
+}
+
+// A refusal by the X server ends the check where SDL could go nowhere else.
+TEST(DisplayEnvironment, SdlGoesToTheXServerAloneWhereNoOtherDriverIsNamed) {
+    struct Case {
+        const char* name;
+        DisplayEnvironment environment;
+        bool want;
+    };
+    const Case cases[] = {
+        {"DISPLAY alone", {":0", "", ""}, true},
+        {"SDL_VIDEODRIVER=x11, WAYLAND_DISPLAY too", {":0", "wayland-0", "X11"}, true},
+        {"x11 named twice", {":0", "", "x11,x11"}, true},
+        {"Wayland may come first", {":0", "wayland-0", ""}, false},
+        {"another driver named after x11", {":0", "", "x11,wayland"}, false},
+        {"no DISPLAY", {"", "", "x11"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::goes_to_x11_alone(c.environment), c.want) << c.name;
     }
 }
 
