@@ -12,5 +12,10 @@ target_compile_options(stars_core PRIVATE -O2)
 target_link_options(stars PRIVATE -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=0 -sENVIRONMENT=worker
                     -sFILESYSTEM=0 -sASSERTIONS=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
                     -sINCOMING_MODULE_JS_API=[] -sTEXTDECODER=2)
-# The page beside stars.js and stars.wasm, copied again whenever it changes.
-configure_file(web/index.html ${KD_SITE_DIR}/index.html COPYONLY)
+# The page and its files (everything in stars/web) beside stars.js and
+# stars.wasm, each copied again whenever it changes.
+file(GLOB KD_PAGE_FILES RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/web CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/web/*)
+foreach(page_file IN LISTS KD_PAGE_FILES)
+  configure_file(web/${page_file} ${KD_SITE_DIR}/${page_file} COPYONLY)
+endforeach()
