@@ -14,6 +14,7 @@ int main() {
     platform::WebOutput output;
     platform::WebRealTime time;
     pc::PacedDisplay display(output, time);
+    time.set_picture_waiting([&display] { return display.picture_waiting(); });
     pc::DisplayKeyboard keyboard(display);
     platform::SystemClock clock;
     platform::WebConsole console(display);

@@ -74,6 +74,10 @@ class PacedDisplay final : public common::DisplayModeControl {
     bool was_used() override { return used_; }
     // The output gives back what it took; the machine keeps its pace.
     void release() override;
+    // Whether the screen holds changes that no frame has shown yet: a host
+    // whose sleep can end at the screen's next picture (the page's animation
+    // frame) asks for it only then.
+    [[nodiscard]] bool picture_waiting() const { return open_ && screen_.has_changes(); }
     // Presents the screen now, refresh due or not: the last picture of a run
     // whose end leaves the output as it is (the page).
     void present_now();

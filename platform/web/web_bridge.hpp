@@ -19,9 +19,10 @@ int stars_animation_frame();
 // code), its character or name (key) and the modifier bits. 0 when the queue
 // is empty.
 int stars_next_key(char* code, int code_size, char* key, int key_size, int* modifiers);
-// Waits until the next animation frame (a timer of at least `milliseconds`
-// where the worker has none), and while the page is hidden.
-void stars_sleep(double milliseconds);
+// With a picture waiting, waits until the next animation frame (a timer of
+// at least `milliseconds` where the worker has none); without, `milliseconds`.
+// Either way while the page is hidden.
+void stars_sleep(double milliseconds, bool picture_waiting);
 // Tells the page that the run has ended, and waits for ever.
 void stars_run_ended();
 // A line for the browser's console.

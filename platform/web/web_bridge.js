@@ -121,20 +121,26 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // The sleep ends at the next animation frame: the picture drawn before it
-  // goes to the screen then. A browser without animation frames in workers
-  // wakes it on a timer at their rate.
+  // With a picture waiting, the sleep ends at the next animation frame: the
+  // picture drawn then goes to the screen. A browser without animation
+  // frames in workers wakes it on a timer at their rate. With none waiting
+  // (the picture still) a timer ends it, and the browser makes no frame for
+  // the page.
   stars_sleep__deps: ["$StarsPage"],
-  stars_sleep: function (milliseconds) {
+  stars_sleep: function (milliseconds, pictureWaiting) {
     return Asyncify.handleAsync(function () {
       return new Promise(function (resolve) {
-        if (typeof requestAnimationFrame === "function") {
-          requestAnimationFrame(function () { resolve(); });
+        if (!pictureWaiting) {
+          setTimeout(function () { resolve(false); }, milliseconds);
+        } else if (typeof requestAnimationFrame === "function") {
+          requestAnimationFrame(function () { resolve(true); });
         } else {
-          setTimeout(resolve, Math.max(milliseconds, 1000 / 60));
+          setTimeout(function () { resolve(true); }, Math.max(milliseconds, 1000 / 60));
         }
-      }).then(function () {
-        StarsPage.frames += 1;
+      }).then(function (frame) {
+        if (frame) {
+          StarsPage.frames += 1;
+        }
         return StarsPage.whileHidden();
       });
     });

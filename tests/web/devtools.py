@@ -27,14 +27,22 @@ class ProtocolError(RuntimeError):
 
 class SiteServer:
     """The site folder on a free port of 127.0.0.1, served from a thread as
-    python's http.server serves it: the plain static server that users run."""
+    python's http.server serves it: the plain static server that users run;
+    `headers` are added to every answer."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, headers=None):
         folder = str(folder)
+        extra_headers = dict(headers or {})
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def __init__(self, *args, **kwargs):
                 super().__init__(*args, directory=folder, **kwargs)
+
+            def end_headers(self):
+                # Headers of the site's server on every answer (a policy).
+                for name, value in extra_headers.items():
+                    self.send_header(name, value)
+                super().end_headers()
 
             def log_message(self, *args):
                 pass

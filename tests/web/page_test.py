@@ -13,6 +13,7 @@ import argparse
 import base64
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -81,8 +82,61 @@ KEYS = {
     "Alt+Enter": ("Enter", "Enter", 13, ALT, ""),
 }
 
+# Where the page shows the picture and its bar, in CSS pixels.
+SHOWN_PICTURE = """
+(() => {
+  const canvas = document.getElementById('screen');
+  const r = canvas.getBoundingClientRect();
+  return {left: r.left, top: r.top, width: r.width, height: r.height,
+          innerWidth, innerHeight, ratio: devicePixelRatio,
+          bottom_of_bar: document.getElementById('bar').getBoundingClientRect().bottom,
+          rendering: getComputedStyle(canvas).imageRendering};
+})()
+"""
+
+
+def shown_picture(page):
+    return page.evaluate(SHOWN_PICTURE)
+
+
 # A key message as the page posts it to the worker for each keydown.
 MINUS_MESSAGE = "{key: {code: 'Minus', key: '-', modifiers: 0}}"
+
+
+def buttons_disabled(page):
+    """Whether Full screen and Save picture are disabled, each with a reason."""
+    return page.evaluate(
+        "['fullscreen', 'save'].map(id => { const b = document.getElementById(id);"
+        " return b.disabled && b.title.length > 0; })"
+    )
+
+
+def page_status(page):
+    return page.evaluate("document.getElementById('status').textContent.trim()")
+
+
+def copy_of_site(folder, change=None):
+    """The built site copied into `folder`/site, `change(path)` applied."""
+    site = pathlib.Path(folder, "site")
+    shutil.copytree(SITE, site)
+    if change:
+        change(site)
+    return site
+
+
+def remove(name):
+    def change(site):
+        for path in site.glob(name + "*"):
+            path.unlink()
+
+    return change
+
+
+def cut_short(site):
+    wasm = site / "stars.wasm"
+    wasm.write_bytes(wasm.read_bytes()[:1000])
+    for path in site.glob("stars.wasm.*"):
+        path.unlink()
 
 
 def setUpModule():
@@ -134,11 +188,11 @@ class PageCase(unittest.TestCase):
     def settle(self, seconds):
         browser.pump(seconds, self.page.session)
 
-    def view_in(self, width, height):
+    def view_in(self, width, height, ratio=1, mobile=False):
         """The page in a viewport of width x height CSS pixels, settled."""
         self.page.call(
             "Emulation.setDeviceMetricsOverride",
-            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False},
+            {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile},
         )
         self.settle(0.3)
 
@@ -250,25 +304,39 @@ class Running(PageCase):
         self.assertLessEqual(max(drawn), WIDTH * HEIGHT, "a frame drew more than one picture")
         self.assertGreaterEqual(len(drawn), 0.9 * frames, "frames that drew no picture")
 
-    def test_the_picture_is_4_by_3_and_fits_odd_viewports(self):
-        for width, height in ((1200, 500), (500, 900)):
-            self.view_in(width, height)
-            box = self.page.evaluate(
-                "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-                " return [r.left, r.top, r.width, r.height, innerWidth, innerHeight,"
-                " getComputedStyle(document.getElementById('screen')).imageRendering]; })()"
-            )
-            left, top, shown_width, shown_height, view_width, view_height, rendering = box
-            where = "in %d x %d: %r" % (width, height, box)
-            self.assertEqual((view_width, view_height), (width, height))
-            self.assertLessEqual(abs(shown_width - shown_height * 4 / 3), 1, where)
-            self.assertGreaterEqual(left, -0.5, where)
-            self.assertGreaterEqual(top, -0.5, where)
-            self.assertLessEqual(left + shown_width, width + 0.5, where)
-            self.assertLessEqual(top + shown_height, height + 0.5, where)
-            # As large as the viewport allows, beside the buttons and status line.
-            self.assertGreaterEqual(shown_width, 0.75 * min(width, height * 4 / 3), where)
-            self.assertEqual(rendering, "pixelated", where)
+    def test_the_picture_has_whole_device_pixels_and_fits_the_viewport(self):
+        # Every column a and every row b device pixels (whole numbers), the
+        # shape between 6:5 and 16:10 and nearest 4:3 among the sizes at
+        # least 80% as wide as the widest that fits (page.js); the expected
+        # column and row sizes, None where only the rule's bounds are checked.
+        cases = (
+            # width, height, device pixel ratio, (a, b)
+            (800, 600, 1, (2, 2)),
+            (1280, 800, 1, (3, 3)),
+            (1920, 1080, 1, (4, 5)),
+            (1200, 500, 1, (2, 2)),
+            (500, 900, 1, (1, 1)),
+            (800, 600, 2, (4, 5)),
+            (1920, 1080, 1.5, None),
+        )
+        for width, height, ratio, expected in cases:
+            self.view_in(width, height, ratio)
+            box = shown_picture(self.page)
+            where = "in %d x %d at %s: %r" % (width, height, ratio, box)
+            self.assertEqual((box["innerWidth"], box["innerHeight"]), (width, height))
+            columns = box["width"] * ratio / WIDTH
+            rows = box["height"] * ratio / HEIGHT
+            self.assertAlmostEqual(columns, round(columns), delta=0.01, msg=where)
+            self.assertAlmostEqual(rows, round(rows), delta=0.01, msg=where)
+            self.assertGreaterEqual(round(columns), 1, where)
+            if expected:
+                self.assertEqual((round(columns), round(rows)), expected, where)
+            self.assertTrue(1.2 - 0.01 <= box["width"] / box["height"] <= 1.6 + 0.01, where)
+            self.assertGreaterEqual(box["left"], -0.5, where)
+            self.assertGreaterEqual(box["top"], -0.5, where)
+            self.assertLessEqual(box["left"] + box["width"], width + 0.5, where)
+            self.assertLessEqual(box["bottom_of_bar"], height + 0.5, where)
+            self.assertEqual(box["rendering"], "pixelated", where)
         self.page.call("Emulation.clearDeviceMetricsOverride")
 
 
@@ -323,7 +391,8 @@ class Keys(PageCase):
         self.end_the_run()
         self.assertEqual(self.canvas_and_size()[1], (640, HEIGHT))
         rendering = "getComputedStyle(document.getElementById('screen')).imageRendering"
-        for width, height, expected in ((1400, 1000, "pixelated"), (700, 500, "auto")):
+        # 640 columns need 640 device pixels: in fewer, smoothed.
+        for width, height, expected in ((1400, 1000, "pixelated"), (600, 500, "auto")):
             self.view_in(width, height)
             self.assertEqual(self.page.evaluate(rendering), expected, "in %d x %d" % (width, height))
         self.page.call("Emulation.clearDeviceMetricsOverride")
@@ -405,12 +474,283 @@ class WithoutWorkerCanvas(unittest.TestCase):
                 {"source": "delete HTMLCanvasElement.prototype.transferControlToOffscreen;"},
             )
             page.navigate(server.url)
-            self.assertEqual(
-                page.evaluate("document.getElementById('status').textContent"),
-                "This browser cannot draw on a canvas from a worker (OffscreenCanvas).",
+            self.assertTrue(
+                page.evaluate("document.getElementById('status').textContent").startswith(
+                    "This browser cannot draw on a canvas from a worker (OffscreenCanvas):"
+                )
             )
+            self.assertEqual(buttons_disabled(page), [True, True])
         finally:
             page.close()
+
+
+class Failures(unittest.TestCase):
+    """Each way the page can fail to start says so on the page, and the
+    buttons that act on the program are disabled with the reason."""
+
+    CASES = (
+        # name, change to the site, headers of the server, the status line's words
+        ("stars.wasm missing", remove("stars.wasm"), {}, "stars.wasm is missing"),
+        ("stars.wasm cut short", cut_short, {}, "stars.wasm is damaged or cut short"),
+        ("stars.js missing", remove("stars.js"), {}, "stars.js is missing"),
+        (
+            "a policy without wasm-unsafe-eval",
+            None,
+            {"Content-Security-Policy": "default-src 'self'; script-src 'self'"},
+            "add 'wasm-unsafe-eval' to its script-src",
+        ),
+    )
+
+    def open(self, url, before=None):
+        page = browser.open_page()
+        self.addCleanup(page.close)
+        page.call("Page.enable")
+        page.call("Runtime.enable")
+        if before:
+            before(page)
+        page.navigate(url)
+        return page
+
+    def test_a_site_that_cannot_start_the_program_says_why(self):
+        for name, change, headers, words in self.CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                site_server = devtools.SiteServer(copy_of_site(folder, change), headers)
+                try:
+                    page = self.open(site_server.url)
+                    page.wait_for(
+                        "document.getElementById('status').classList.contains('failed')"
+                        " && !document.getElementById('status').textContent.includes('looking')",
+                        timeout=15,
+                    )
+                    self.assertIn(words, page_status(page))
+                    self.assertEqual(buttons_disabled(page), [True, True], name)
+                finally:
+                    site_server.close()
+
+    def test_a_page_opened_as_a_file_says_to_serve_the_folder(self):
+        page = self.open(pathlib.Path(SITE, "index.html").as_uri())
+        self.assertIn("serve the folder, e.g. bash scripts/web --serve", page_status(page))
+        self.assertEqual(buttons_disabled(page), [True, True])
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        page = self.open(
+            server.url, lambda p: p.call("Emulation.setScriptExecutionDisabled", {"value": True})
+        )
+        text = page.evaluate("document.body.innerText")
+        self.assertIn("needs JavaScript", text)
+        self.assertNotIn("Loading", text)
+        self.assertEqual(
+            page.evaluate("[...document.querySelectorAll('button')].every(b => b.disabled || b.hidden)"),
+            True,
+        )
+
+    def test_the_page_runs_from_a_sub_folder(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copytree(SITE, pathlib.Path(folder, "games", "stars"))
+            site_server = devtools.SiteServer(folder)
+            try:
+                page = self.open(site_server.url + "games/stars/")
+                page.wait_for("document.getElementById('status').textContent === ''", timeout=15)
+                self.assertEqual(buttons_disabled(page), [False, False])
+            finally:
+                site_server.close()
+
+
+class Loading(unittest.TestCase):
+    def test_loading_is_shown_until_the_first_picture(self):
+        page = browser.open_page()
+        try:
+            page.call("Page.enable")
+            page.hold_workers()
+            page.navigate(server.url)
+            worker = page.worker()
+            # The worker has not run: no picture yet.
+            self.assertEqual(page_status(page), "Loading…")
+            self.assertTrue(page.evaluate("document.getElementById('save').disabled"))
+            worker.call("Runtime.runIfWaitingForDebugger")
+            page.wait_for("document.getElementById('status').textContent === ''", timeout=10)
+            self.assertFalse(page.evaluate("document.getElementById('save').disabled"))
+        finally:
+            page.close()
+
+
+class PageFiles(unittest.TestCase):
+    def test_the_icons_and_the_manifest_are_served(self):
+        page = browser.open_page()
+        try:
+            page.call("Page.enable")
+            page.navigate(server.url)
+            answers = page.evaluate(
+                """(async () => {
+                  const links = [...document.querySelectorAll('link[rel~=icon], link[rel=manifest]')];
+                  const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+                  const urls = links.map(l => l.href).concat(
+                      manifest.icons.map(i => new URL(i.src, location.href).href));
+                  const codes = await Promise.all(urls.map(u => fetch(u).then(r => r.status)));
+                  return {codes, name: manifest.name, display: manifest.display,
+                          background: manifest.background_color,
+                          description: document.querySelector('meta[name=description]').content,
+                          title: document.querySelector('meta[property="og:title"]').content};
+                })()"""
+            )
+            self.assertEqual(set(answers["codes"]), {200}, answers)
+            self.assertGreaterEqual(len(answers["codes"]), 4, answers)
+            self.assertEqual(answers["name"], "stars")
+            self.assertIn(answers["display"], ("fullscreen", "standalone"))
+            self.assertEqual(answers["background"], "#000000")
+            self.assertTrue(answers["description"] and answers["title"])
+        finally:
+            page.close()
+
+
+# Keys that the browser keeps, as synthetic keydowns: (key, code, modifiers).
+BROWSERS_KEYS = (
+    ("+", "Equal", "ctrlKey shiftKey"),
+    ("=", "Equal", "ctrlKey"),
+    ("-", "Minus", "ctrlKey"),
+    ("0", "Digit0", "ctrlKey"),
+    ("f", "KeyF", "ctrlKey"),
+    ("l", "KeyL", "ctrlKey"),
+    ("t", "KeyT", "ctrlKey"),
+    ("w", "KeyW", "ctrlKey"),
+    ("n", "KeyN", "ctrlKey"),
+    ("r", "KeyR", "ctrlKey"),
+    ("Tab", "Tab", "ctrlKey"),
+    ("ArrowLeft", "ArrowLeft", "altKey"),
+    ("ArrowRight", "ArrowRight", "altKey"),
+    ("Home", "Home", "altKey"),
+    ("q", "KeyQ", "metaKey"),
+    ("c", "KeyC", "metaKey"),
+    ("F5", "F5", ""),
+    ("F11", "F11", ""),
+    ("F12", "F12", ""),
+    ("Tab", "Tab", ""),
+    ("Tab", "Tab", "shiftKey"),
+)
+
+# Counts the key messages the page posts to its worker.
+COUNT_SENT_KEYS = """
+(() => {
+  self.starsSentKeys = 0;
+  const post = program.postMessage.bind(program);
+  program.postMessage = (message, ...rest) => {
+    if (message && message.key) self.starsSentKeys += 1;
+    return post(message, ...rest);
+  };
+})()
+"""
+
+
+class BrowsersKeys(PageCase):
+    def keydown(self, key, code, modifiers):
+        flags = ", ".join("%s: true" % m for m in modifiers.split())
+        return self.page.evaluate(
+            "document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown',"
+            " {key: %r, code: %r, bubbles: true, cancelable: true%s}))"
+            % (key, code, (", " + flags) if flags else "")
+        )
+
+    def test_the_browsers_keys_are_left_to_it_and_q_still_ends_the_run(self):
+        self.page.evaluate(COUNT_SENT_KEYS)
+        for key, code, modifiers in BROWSERS_KEYS:
+            with self.subTest(key=key, modifiers=modifiers):
+                self.assertTrue(self.keydown(key, code, modifiers), "default prevented")
+        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
+        # The program's own keys are taken and sent.
+        self.assertFalse(self.keydown("-", "Minus", ""))
+        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 1)
+        self.end_the_run()
+
+    def test_tab_moves_the_focus_and_a_focused_button_keeps_enter(self):
+        self.page.evaluate(COUNT_SENT_KEYS)
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "screen")
+        tab = {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "nativeVirtualKeyCode": 9}
+        self.page.call("Input.dispatchKeyEvent", dict(tab, type="rawKeyDown"))
+        self.page.call("Input.dispatchKeyEvent", dict(tab, type="keyUp"))
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "fullscreen")
+        enter = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13,
+                 "nativeVirtualKeyCode": 13, "text": "\r"}
+        self.page.call("Input.dispatchKeyEvent", dict(enter, type="keyDown"))
+        self.page.call("Input.dispatchKeyEvent", dict(enter, type="keyUp", text=""))
+        self.page.wait_for("document.fullscreenElement !== null", timeout=5)
+        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
+        self.assertEqual(
+            self.page.evaluate(
+                "[document.getElementById('screen').getAttribute('aria-label') !== null,"
+                " document.getElementById('screen').getAttribute('role'),"
+                " document.getElementById('status').getAttribute('aria-live')]"
+            ),
+            [True, "img", "polite"],
+        )
+
+
+class FullScreen(PageCase):
+    def test_full_screen_keeps_the_shape_and_the_controls(self):
+        # Room for 1600 x 1200, where whole pixels give 4:3 exactly.
+        self.view_in(1700, 1300)
+        self.page.call(
+            "Runtime.evaluate",
+            {"expression": "document.getElementById('fullscreen').click()", "userGesture": True},
+        )
+        self.page.wait_for("document.fullscreenElement !== null", timeout=5)
+        self.settle(0.5)
+        self.assertEqual(self.page.evaluate("document.fullscreenElement.id"), "stage")
+        box = shown_picture(self.page)
+        self.assertLessEqual(abs(box["width"] - box["height"] * 4 / 3), 1, box)
+        self.assertEqual((box["width"], box["height"]), (1600, 1200), box)
+        self.assertLessEqual(box["bottom_of_bar"], box["innerHeight"] + 0.5, box)
+        self.assertTrue(
+            self.page.evaluate(
+                "getComputedStyle(document.getElementById('fullscreen')).display !== 'none'"
+            )
+        )
+        self.assert_moves("the run goes on in full screen")
+        self.page.call("Emulation.clearDeviceMetricsOverride")
+
+
+class Touch(PageCase):
+    def tap(self, selector):
+        x, y = self.page.evaluate(
+            "(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % selector
+        )
+        point = [{"x": x, "y": y}]
+        self.page.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        self.page.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.settle(0.03)
+
+    def test_the_on_screen_keys_act_as_the_keyboards_and_run_again(self):
+        self.page.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.view_in(390, 844, 3, mobile=True)
+        sizes = self.page.evaluate(
+            "[...document.querySelectorAll('#touch button')].map(b => {"
+            " const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height]; })"
+        )
+        self.assertEqual([name for name, _, _ in sizes], ["+", "\u2212", "q"])
+        for name, width, height in sizes:
+            self.assertGreaterEqual(min(width, height), 44, name)
+        self.assertIn("+ fewer stars", self.page.evaluate("document.getElementById('keys').textContent"))
+        for _ in range(25):
+            self.tap("#touch button[data-key='+']")
+        self.assert_still("no star flies after 25 taps on +")
+        self.tap("#touch button[data-key='-']")
+        self.assert_moves("- lets two stars fly")
+        self.assertTrue(self.page.evaluate("document.getElementById('again').hidden"))
+        self.tap("#touch button[data-key='q']")
+        self.page.wait_for("document.getElementById('status').textContent === 'The run has ended.'")
+        self.page.wait_for("!document.getElementById('again').hidden")
+        self.tap("#again")
+        # The new run's worker, held at its start as the first was.
+        self.worker = self.page.worker()
+        self.worker.call("Runtime.enable")
+        self.worker.evaluate(COUNT_PUTS)
+        self.worker.call("Runtime.runIfWaitingForDebugger")
+        self.worker.wait_for("self.starsTestPuts > 2")
+        self.page.wait_for("document.getElementById('status').textContent === ''")
+        self.assertEqual(self.canvas_and_size()[1], (WIDTH, HEIGHT))
+        self.assert_moves("the new run's stars fly")
+        self.page.call("Emulation.clearDeviceMetricsOverride")
+        self.page.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
 
 def main():
