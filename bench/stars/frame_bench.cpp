@@ -94,17 +94,26 @@ void time_frames(benchmark::State& state, Frame frame) {
     }
 }
 
-// The frame loop of the program, with no key waiting at each poll.
-void frame_loop(benchmark::State& state) {
+// The star field of the program over the memory display, with no key waiting
+// at each poll, its stars the benchmark's argument.
+struct MemoryStarField {
+    explicit MemoryStarField(const benchmark::State& state) {
+        display.set_video_mode(common::VideoMode::graphics_320x200);
+        random.seed(seed);
+        field.start();
+        field.set_active_count(static_cast<common::Integer>(state.range(0)));
+    }
+
     pc::MemoryDisplay display;
     pc::MemoryKeyboard keyboard;
-    display.set_video_mode(common::VideoMode::graphics_320x200);
     stars::SeededRandomSource random;
-    random.seed(seed);
-    stars::StarField<pc::MemoryDisplay> field(display, keyboard, random);
-    field.start();
-    field.set_active_count(static_cast<common::Integer>(state.range(0)));
-    time_frames(state, [&field] { benchmark::DoNotOptimize(field.run_frame()); });
+    stars::StarField<pc::MemoryDisplay> field{display, keyboard, random};
+};
+
+// The frame loop of the program.
+void frame_loop(benchmark::State& state) {
+    MemoryStarField stars(state);
+    time_frames(state, [&stars] { benchmark::DoNotOptimize(stars.field.run_frame()); });
 }
 
 // A frame and then the collection of its changes, as a refresh of the paced
@@ -112,18 +121,11 @@ void frame_loop(benchmark::State& state) {
 // only the caption is written again, which changes nothing: the cost of a
 // still picture.
 void take_changes(benchmark::State& state) {
-    pc::MemoryDisplay display;
-    pc::MemoryKeyboard keyboard;
-    display.set_video_mode(common::VideoMode::graphics_320x200);
-    stars::SeededRandomSource random;
-    random.seed(seed);
-    stars::StarField<pc::MemoryDisplay> field(display, keyboard, random);
-    field.start();
-    field.set_active_count(static_cast<common::Integer>(state.range(0)));
+    MemoryStarField stars(state);
     std::vector<pc::PictureRect> changes;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's token
-        benchmark::DoNotOptimize(field.run_frame());
-        display.screen().take_changes(changes);
+        benchmark::DoNotOptimize(stars.field.run_frame());
+        stars.display.screen().take_changes(changes);
         benchmark::DoNotOptimize(changes.data());
     }
 }

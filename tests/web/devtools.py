@@ -28,15 +28,29 @@ class ProtocolError(RuntimeError):
 class SiteServer:
     """The site folder on a free port of 127.0.0.1, served from a thread as
     python's http.server serves it: the plain static server that users run;
-    `headers` are added to every answer."""
+    `headers` are added to every answer, and `scripts` maps a path (its
+    query aside) to the text of a script of the test's own served there."""
 
-    def __init__(self, folder, headers=None):
+    def __init__(self, folder, headers=None, scripts=None):
         folder = str(folder)
         extra_headers = dict(headers or {})
+        extra_scripts = dict(scripts or {})
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def __init__(self, *args, **kwargs):
                 super().__init__(*args, directory=folder, **kwargs)
+
+            def do_GET(self):
+                script = extra_scripts.get(self.path.split("?")[0])
+                if script is None:
+                    return super().do_GET()
+                body = script.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/javascript")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return None
 
             def end_headers(self):
                 # Headers of the site's server on every answer (a policy).

@@ -11,19 +11,17 @@ Exits with 77 (skipped) when no firefox-esr is installed.
 
 import argparse
 import base64
-import http.server
 import os
 import pathlib
-import socketserver
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bidi  # noqa: E402
+import devtools  # noqa: E402
 import png_pixels  # noqa: E402
 from page_test import READ_CANVAS  # noqa: E402
 
@@ -55,45 +53,9 @@ TEST_WORKER_SCRIPT = (
 )
 
 
-class SiteServer:
-    """The site folder on a free port of 127.0.0.1, as python's http.server
-    serves it (as page_test.py's server does), and the test worker's script."""
-
-    def __init__(self, folder):
-        folder = str(folder)
-
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            def __init__(self, *args, **kwargs):
-                super().__init__(*args, directory=folder, **kwargs)
-
-            def do_GET(self):
-                if self.path.split("?")[0] != "/" + TEST_WORKER:
-                    return super().do_GET()
-                body = TEST_WORKER_SCRIPT.encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/javascript")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        Handler.extensions_map = dict(Handler.extensions_map, **{".wasm": "application/wasm"})
-        self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
-        self._server.daemon_threads = True
-        self.url = "http://127.0.0.1:%d/" % self._server.server_address[1]
-        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
-        self._thread.start()
-
-    def close(self):
-        self._server.shutdown()
-        self._server.server_close()
-
-
 def setUpModule():
     global server, browser
-    server = SiteServer(SITE)
+    server = devtools.SiteServer(SITE, scripts={"/" + TEST_WORKER: TEST_WORKER_SCRIPT})
     browser = bidi.Browser()
     browser.subscribe("log.entryAdded")
     browser.call(
