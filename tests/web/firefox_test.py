@@ -13,7 +13,6 @@ import argparse
 import base64
 import os
 import pathlib
-import subprocess
 import sys
 import time
 import unittest
@@ -22,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bidi  # noqa: E402
 import devtools  # noqa: E402
+import caption_check  # noqa: E402
 import png_pixels  # noqa: E402
 from page_test import READ_CANVAS  # noqa: E402
 
@@ -144,29 +144,9 @@ class Running(PageCase):
         self.assertEqual(seen["level"], "error")
 
     def test_the_caption_is_the_native_programs_pixel_for_pixel(self):
-        lines = subprocess.run(
-            [CAPTION_PICTURE], check=True, capture_output=True, text=True
-        ).stdout.split("\n")
-        expected = [tuple(int(v) for v in line.split()) for line in lines if line]
+        expected = caption_check.expected_caption(CAPTION_PICTURE)
         self.assertGreater(len(expected), 0)
-
-        def differences():
-            pixels = self.canvas()
-            wrong = []
-            for column, row, red, green, blue in expected:
-                at = (row * WIDTH + column) * 4
-                shown = tuple(pixels[at : at + 4])
-                if shown != (red, green, blue, 255):
-                    wrong.append(((column, row), shown, (red, green, blue)))
-            return wrong
-
-        # A picture may be handed over between a star and the caption that
-        # covers it: wait for one that shows the caption.
-        deadline = time.monotonic() + 5
-        wrong = differences()
-        while wrong and time.monotonic() < deadline:
-            self.settle(0.05)
-            wrong = differences()
+        wrong = caption_check.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
 
     def test_the_page_shows_the_canvas(self):
