@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bidi  # noqa: E402
 import devtools  # noqa: E402
-import caption_check  # noqa: E402
+import picture_checks  # noqa: E402
 import png_pixels  # noqa: E402
 from page_test import READ_CANVAS  # noqa: E402
 
@@ -69,7 +69,7 @@ def tearDownModule():
     server.close()
 
 
-class PageCase(unittest.TestCase):
+class PageCase(picture_checks.PictureChecks, unittest.TestCase):
     """Each case opens the page in a fresh tab."""
 
     def setUp(self):
@@ -106,21 +106,6 @@ class PageCase(unittest.TestCase):
             # buffer of 15: a typist's pace keeps every key.
             self.settle(0.025)
 
-    def assert_moves(self, message):
-        first = self.canvas()
-        deadline = time.monotonic() + 5
-        while self.canvas() == first:
-            self.assertLess(time.monotonic(), deadline, message)
-            self.settle(0.05)
-
-    def assert_still(self, message):
-        # Keys act at the next frame; a picture is at most one animation
-        # frame behind.
-        self.settle(0.3)
-        first = self.canvas()
-        self.settle(0.5)
-        self.assertEqual(self.canvas(), first, message)
-
 
 class Running(PageCase):
     def test_loads_without_console_errors_and_the_picture_moves(self):
@@ -144,9 +129,9 @@ class Running(PageCase):
         self.assertEqual(seen["level"], "error")
 
     def test_the_caption_is_the_native_programs_pixel_for_pixel(self):
-        expected = caption_check.expected_caption(CAPTION_PICTURE)
+        expected = picture_checks.expected_caption(CAPTION_PICTURE)
         self.assertGreater(len(expected), 0)
-        wrong = caption_check.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
+        wrong = picture_checks.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
 
     def test_the_page_shows_the_canvas(self):

@@ -22,7 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import devtools  # noqa: E402
-import caption_check  # noqa: E402
+import picture_checks  # noqa: E402
 import png_pixels  # noqa: E402
 
 WIDTH, HEIGHT = 320, 200
@@ -150,7 +150,7 @@ def tearDownModule():
     server.close()
 
 
-class PageCase(unittest.TestCase):
+class PageCase(picture_checks.PictureChecks, unittest.TestCase):
     """Each case opens the page in a fresh tab, the putImageData counter in."""
 
     def setUp(self):
@@ -227,21 +227,6 @@ class PageCase(unittest.TestCase):
             # buffer of 15: a typist's pace keeps every key.
             self.settle(0.025)
 
-    def assert_moves(self, message):
-        first = self.canvas()
-        deadline = time.monotonic() + 5
-        while self.canvas() == first:
-            self.assertLess(time.monotonic(), deadline, message)
-            self.settle(0.05)
-
-    def assert_still(self, message):
-        # Keys act at the next frame; a frame is 10 ms and a picture at most
-        # one animation frame behind.
-        self.settle(0.3)
-        first = self.canvas()
-        self.settle(0.5)
-        self.assertEqual(self.canvas(), first, message)
-
 
 class Running(PageCase):
     def test_loads_without_console_errors_and_the_picture_moves(self):
@@ -264,9 +249,9 @@ class Running(PageCase):
         self.assert_moves("two reads of the canvas a while apart are the same")
 
     def test_the_caption_is_the_native_programs_pixel_for_pixel(self):
-        expected = caption_check.expected_caption(CAPTION_PICTURE)
+        expected = picture_checks.expected_caption(CAPTION_PICTURE)
         self.assertGreater(len(expected), 0)
-        wrong = caption_check.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
+        wrong = picture_checks.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
 
     def test_each_animation_frame_draws_the_picture_at_most_once(self):

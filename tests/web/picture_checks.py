@@ -1,5 +1,6 @@
-"""The caption of the native program, pixel for pixel, against the picture
-that a browser's page shows (read from the program's canvas)."""
+"""What both browsers' tests look for in the picture that the page shows
+(read from the program's canvas): the native program's caption pixel for
+pixel, a picture that moves, one that stands still."""
 
 import subprocess
 import time
@@ -33,3 +34,23 @@ def wait_for_caption(expected, read_pixels, width, settle, seconds=5):
         settle(0.05)
         wrong = caption_differences(expected, read_pixels(), width)
     return wrong
+
+
+class PictureChecks:
+    """For a test case that has canvas() (the picture's RGBA bytes) and
+    settle(seconds)."""
+
+    def assert_moves(self, message):
+        first = self.canvas()
+        deadline = time.monotonic() + 5
+        while self.canvas() == first:
+            self.assertLess(time.monotonic(), deadline, message)
+            self.settle(0.05)
+
+    def assert_still(self, message):
+        # Keys act at the next frame; a frame is 10 ms and a picture at most
+        # one animation frame behind.
+        self.settle(0.3)
+        first = self.canvas()
+        self.settle(0.5)
+        self.assertEqual(self.canvas(), first, message)
