@@ -112,14 +112,12 @@ void PacedDisplay::refresh_if_due(RealClock::time_point now) {
     }
     // Released, the window still shows the end of the run (the text mode put
     // back); an output that gave its screen back draws nothing itself.
-    collect_frame();
-    output_.present(frame(true));
+    present();
 }
 
 void PacedDisplay::present_now() {
     if (open_) {
-        collect_frame();
-        output_.present(frame(true));
+        present();
     }
 }
 
@@ -148,7 +146,7 @@ bool PacedDisplay::wait_for_key_after(std::chrono::milliseconds pause) {
     }
 }
 
-void PacedDisplay::collect_frame() {
+void PacedDisplay::present() {
     whole_ = screen_.take_changes(changes_);
     if (whole_) {
         screen_.draw_picture(picture_);
@@ -156,6 +154,7 @@ void PacedDisplay::collect_frame() {
         screen_.draw_picture(picture_, changes_);
     }
     picture_width_px_ = screen_.picture_width_px();
+    output_.present(frame(true));
 }
 
 ScreenFrame PacedDisplay::frame(bool with_changes) const {

@@ -113,8 +113,9 @@ class PacedDisplay final : public common::DisplayModeControl {
     void keep_pace();
     void catch_up();
     void refresh_if_due(RealClock::time_point now);
-    // The screen's changes since the last frame, drawn into the picture.
-    void collect_frame();
+    // The screen's changes since the last frame, drawn into the picture and
+    // handed to the output as the next frame.
+    void present();
     [[nodiscard]] ScreenFrame frame(bool with_changes) const;
     [[nodiscard]] bool showing() const { return open_ && !released_; }
 

@@ -205,7 +205,6 @@ bool ScreenMemory::has_changes() const {
     if (all_changed_) {
         return true;
     }
-    constexpr std::uint64_t to_take_flags = every_byte * static_cast<unsigned>(Mark::to_take);
     const std::size_t marks = static_cast<std::size_t>(width_px_ / mark_width_px) * height_px;
     for (std::size_t at = 0; at < marks; at += 8) {
         std::uint64_t eight = 0;
@@ -221,7 +220,6 @@ bool ScreenMemory::has_changes() const {
 // one byte and cleared. At 640 wide a span is two marks, changed where either
 // of them is.
 std::uint64_t ScreenMemory::take_row_spans(int row) {
-    constexpr std::uint64_t to_take_flags = every_byte * static_cast<unsigned>(Mark::to_take);
     constexpr std::uint64_t gather = 0x0102040810204080ULL;  // bit 0 of byte k to bit 56 + k
     const int marks_a_row = width_px_ / mark_width_px;
     const bool pairs = marks_a_row > spans_a_row;

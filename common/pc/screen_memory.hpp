@@ -144,6 +144,9 @@ class ScreenMemory {
     //            painted with no character yet (a mode set, a scroll).
     // A take clears to_take only; painting the cell clears stale.
     enum class Mark : std::uint8_t { clean = 0, to_take = 1, stale = 2, written = 3 };
+    // The to_take flags of eight marks read as one word, as a take reads them.
+    static constexpr std::uint64_t to_take_flags =
+        0x0101010101010101ULL * static_cast<unsigned>(Mark::to_take);
     static constexpr unsigned mark_shift = 3;
     static constexpr int mark_width_px = 1 << mark_shift;
     static_assert(mark_width_px == glyph_size_px, "a cell's row is one mark");

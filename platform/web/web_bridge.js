@@ -92,7 +92,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // The canvas takes the picture's width (320, or 640 in the two-colour and
-  // the 80-column text modes); the page's style keeps it at 4:3.
+  // the 80-column text modes); the page sizes it on the screen (page.js).
   stars_put_picture__deps: ["$StarsPage"],
   stars_put_picture: function (rgba, width, height, left, top, right, bottom) {
     if (StarsPage.canvas.width !== width) {
