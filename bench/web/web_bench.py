@@ -9,11 +9,13 @@
      process's share is shown beside it: it takes the picture to the screen);
      then the same with the picture still (after 25 "+"), where only the frame
      loop's pacing is left;
-  3. the same for the floor page (bench/web/floor): the same canvas, style
-     and worker, and one square moved at every animation frame, the least a
-     picture that changes at every frame costs in this browser: "square"
-     puts only the square's two places, "whole" the whole picture, as when
-     the changes are all over it (50 stars' are);
+  3. the same for the floor: the site's own page, served with
+     bench/web/floor_worker.js as its start.js in place of the program, so
+     that the page, its canvas, controls and messages are the same; one
+     square moved at every animation frame, the least a picture that changes
+     at every frame costs in this browser: "square" puts only the square's
+     two places, "whole" the whole picture, as when the changes are all over
+     it (50 stars' are);
   4. with --native, the window's own figure from stars_window_bench, beside.
 
     python3 bench/web/web_bench.py --site build/web/site [--seconds 20] [--runs 3]
@@ -100,12 +102,12 @@ def thread_seconds(pids):
     return seconds
 
 
-def one_run(server, query, seconds):
+def one_run(server, seconds):
     browser = devtools.Browser()
     try:
         page = browser.open_page()
         page.call("Page.enable")
-        page.navigate(server.url + query)
+        page.navigate(server.url)
         page.wait_for("document.getElementById('screen') !== null")
         browser.pump(4.0, page.session)  # past the start-up
         kinds = {}
@@ -152,11 +154,6 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--native", help="stars_window_bench of a native build")
-    parser.add_argument(
-        "--floor",
-        default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor"),
-        help="the floor page's folder",
-    )
     arguments = parser.parse_args()
 
     sizes = transfer_sizes(arguments.site)
@@ -167,18 +164,21 @@ def main():
 
     # The pages take turns, run by run: this machine's load changes within
     # minutes.
-    pages = (("stars", arguments.site, ""), ("square", arguments.floor, ""),
-             ("whole", arguments.floor, "?whole"))
-    servers = [devtools.SiteServer(site) for _, site, _ in pages]
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "floor_worker.js")) as f:
+        floor = f.read()
+    pages = (("stars", None), ("square", "self.WHOLE = false;\n" + floor),
+             ("whole", "self.WHOLE = true;\n" + floor))
+    servers = [devtools.SiteServer(arguments.site, scripts={"/start.js": worker} if worker else None)
+               for _, worker in pages]
     try:
         results = [[] for _ in pages]
         for _ in range(arguments.runs):
-            for index, (server, (_, _, query)) in enumerate(zip(servers, pages)):
-                results[index].append(one_run(server, query, arguments.seconds))
+            for index, server in enumerate(servers):
+                results[index].append(one_run(server, arguments.seconds))
     finally:
         for server in servers:
             server.close()
-    for (label, _, _), page_results in zip(pages, results):
+    for (label, _), page_results in zip(pages, results):
         for picture, which in (("flying", 0), ("still", 1)):
             for kind, index in (("renderer", 0), ("worker", 1), ("main", 2), ("gpu", 3)):
                 shares = [r[which][index] for r in page_results]
@@ -187,6 +187,18 @@ def main():
                     % (label, picture, kind, len(shares), arguments.seconds,
                        statistics.median(shares), ", ".join("%.2f" % s for s in shares)),
                 )
+    # Renderer and GPU process together, run by run against the floor run
+    # beside it: what the picture's way to the screen costs the machine.
+    by_label = {label: page_results for (label, _), page_results in zip(pages, results)}
+    for picture, which in (("flying", 0), ("still", 1)):
+        ratios = [
+            (s[which][0] + s[which][3]) / (w[which][0] + w[which][3])
+            for s, w in zip(by_label["stars"], by_label["whole"])
+        ]
+        print(
+            "ratio stars / whole %-6s renderer+gpu: median %.2f x (%s)"
+            % (picture, statistics.median(ratios), ", ".join("%.2f" % r for r in ratios))
+        )
     if arguments.native:
         print("native window (%s):" % arguments.native, flush=True)
         subprocess.run([arguments.native], check=True)

@@ -1,12 +1,23 @@
-// One white 8 x 8 square that moves to the next place at every animation
-// frame, as a star does: two small putImageData calls (the old place and the
-// new), nothing else. With {whole: true} each frame puts the whole picture
-// instead, as when changes are all over it (50 stars are).
+// The floor of the star field's page: served as the page's own start.js, so
+// that the page, its canvas, its controls and its messages are the same and
+// only the program is left out. One white 8 x 8 square moves to the next
+// place at every animation frame, as a star does: two small putImageData
+// calls (the old place and the new), nothing else. With WHOLE (set before
+// this script by the bench) each frame puts the whole picture instead, as
+// when the changes are all over it (50 stars' are).
 "use strict";
 self.onmessage = function (event) {
+  if (!event.data.canvas) {
+    return;  // keys, hidden, save: the floor does nothing with them
+  }
   const canvas = event.data.canvas;
-  const whole = event.data.whole;
+  const whole = self.WHOLE === true;
   const context = canvas.getContext("2d", {alpha: false});
+  // As the program does: the canvas takes the picture's width, and the page
+  // hears that it runs.
+  canvas.width = 320;
+  canvas.height = 200;
+  postMessage({width: canvas.width});
   const picture = new ImageData(canvas.width, canvas.height);
   const pixels = new Uint32Array(picture.data.buffer);  // little-endian ABGR
   pixels.fill(0xff000000);
