@@ -8,6 +8,7 @@
 //                  {key}         a keydown: {code, key, modifiers}
 //                  {hidden}      the page was hidden or shown
 //                  {save: true}  the picture is wanted as PNG
+//                  {scale: {a, b}}  show each pixel as a x b (see below)
 //   to the page:   {picture}     that PNG, a Blob
 //                  {status}      the text of the status line
 //                  {width}       the picture's new width in pixels
@@ -25,8 +26,17 @@ mergeInto(LibraryManager.library, {
     hidden: false,
     whenShown: [],
     frames: 0,  // the animation frames the sleeps woke at
+    // The program's picture, one pixel a pixel (what is saved and what the
+    // tests read), and the canvas of the page (the screen). They are one
+    // canvas unless the page asks for a scale: then the screen holds the
+    // picture a times as wide and b times as high, each pixel a whole
+    // block, which the page then smooths to 4:3 (full screen, where whole
+    // pixels alone would not give 4:3).
     canvas: null,
     context: null,
+    screen: null,
+    screenContext: null,
+    scale: {a: 1, b: 1},
     canvasArrived: null,
 
     listen: function () {
@@ -34,9 +44,12 @@ mergeInto(LibraryManager.library, {
         self.onmessage = function (event) {
           const message = event.data;
           if (message.canvas) {
-            StarsPage.canvas = message.canvas;
-            StarsPage.context = message.canvas.getContext("2d", {alpha: false});
+            StarsPage.screen = StarsPage.canvas = message.canvas;
+            StarsPage.screenContext = StarsPage.context =
+                message.canvas.getContext("2d", {alpha: false});
             resolve();
+          } else if (message.scale) {
+            StarsPage.setScale(message.scale);
           } else if (message.key) {
             StarsPage.pushKey(message.key);
           } else if ("hidden" in message) {
@@ -51,6 +64,43 @@ mergeInto(LibraryManager.library, {
           }
         };
       });
+    },
+
+    setScale: function (scale) {
+      const a = Math.max(1, Math.floor(scale.a)), b = Math.max(1, Math.floor(scale.b));
+      if (!StarsPage.screen || (a === StarsPage.scale.a && b === StarsPage.scale.b)) {
+        return;
+      }
+      const picture = StarsPage.canvas;
+      StarsPage.scale = {a: a, b: b};
+      if (a === 1 && b === 1) {
+        StarsPage.screen.width = picture.width;
+        StarsPage.screen.height = picture.height;
+        StarsPage.screenContext.drawImage(picture, 0, 0);
+        StarsPage.canvas = StarsPage.screen;
+        StarsPage.context = StarsPage.screenContext;
+        return;
+      }
+      if (picture === StarsPage.screen) {
+        const own = new OffscreenCanvas(picture.width, picture.height);
+        StarsPage.context = own.getContext("2d", {alpha: false});
+        StarsPage.context.drawImage(picture, 0, 0);
+        StarsPage.canvas = own;
+      }
+      StarsPage.fitScreen();
+      StarsPage.showOnScreen(0, 0, StarsPage.canvas.width, StarsPage.canvas.height);
+    },
+
+    fitScreen: function () {
+      StarsPage.screen.width = StarsPage.canvas.width * StarsPage.scale.a;
+      StarsPage.screen.height = StarsPage.canvas.height * StarsPage.scale.b;
+      StarsPage.screenContext.imageSmoothingEnabled = false;
+    },
+
+    showOnScreen: function (left, top, width, height) {
+      const a = StarsPage.scale.a, b = StarsPage.scale.b;
+      StarsPage.screenContext.drawImage(StarsPage.canvas, left, top, width, height,
+                                        left * a, top * b, width * a, height * b);
     },
 
     pushKey: function (press) {
@@ -95,13 +145,20 @@ mergeInto(LibraryManager.library, {
   // the 80-column text modes); the page sizes it on the screen (page.js).
   stars_put_picture__deps: ["$StarsPage"],
   stars_put_picture: function (rgba, width, height, left, top, right, bottom) {
+    const scaled = StarsPage.canvas !== StarsPage.screen;
     if (StarsPage.canvas.width !== width) {
       StarsPage.canvas.width = width;
+      if (scaled) {
+        StarsPage.fitScreen();
+      }
       postMessage({width: width});
     }
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     StarsPage.context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top,
                                    right - left, bottom - top);
+    if (scaled) {
+      StarsPage.showOnScreen(left, top, right - left, bottom - top);
+    }
   },
 
   stars_animation_frame__deps: ["$StarsPage"],

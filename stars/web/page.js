@@ -120,9 +120,12 @@ function failWithDiagnosis(detail) {
 // shape between 6:5 and 16:10, take the one nearest 4:3 among those at
 // least 80% as wide as the widest. A room too small for one device pixel a
 // column gets the picture at 4:3, smoothed (columns would go missing).
-// Scaling a larger copy smoothly to 4:3 instead would hand the screen four
-// to nine times the pixels at every frame, which costs the tab more than the
-// whole rest of the picture's way to the screen.
+//
+// In full screen the picture is 4:3 whatever the screen: the worker draws
+// it with each pixel a whole a x b block, as large as fits, and the page
+// smooths that to 4:3 (the blocks' edges blur by one device pixel at most).
+// In a page that copy would cost the tab more at every frame than the whole
+// rest of the picture's way to the screen, so only full screen has it.
 function pictureSize(width, roomWidth, roomHeight) {
   const fitting = [];
   for (let a = 1; width * a <= roomWidth; a++) {
@@ -143,11 +146,35 @@ function pictureSize(width, roomWidth, roomHeight) {
   return large[0];
 }
 
+// Whole-pixel shapes within this of 4:3 need no smoothing.
+const SHAPE_TOLERANCE = 0.01;
+let screenScale = {a: 1, b: 1};
+
+function setScreenScale(a, b) {
+  if (a !== screenScale.a || b !== screenScale.b) {
+    screenScale = {a, b};
+    send({scale: screenScale});
+  }
+}
+
 function fitPicture() {
   const ratio = devicePixelRatio || 1;
   const roomWidth = Math.floor(room.clientWidth * ratio + 1e-6);
   const roomHeight = Math.floor(room.clientHeight * ratio + 1e-6);
   const size = pictureSize(pictureWidth, roomWidth, roomHeight);
+  const exact = size &&
+      Math.abs((pictureWidth * size.a) / (200 * size.b) / (4 / 3) - 1) <= SHAPE_TOLERANCE;
+  if (document.fullscreenElement && !exact && roomWidth >= pictureWidth && roomHeight >= 200) {
+    // The largest 4:3 box in device pixels, the blocks the largest within it.
+    const boxWidth = Math.min(roomWidth, Math.floor((roomHeight * 4) / 3));
+    const boxHeight = Math.floor((boxWidth * 3) / 4);
+    setScreenScale(Math.floor(boxWidth / pictureWidth), Math.floor(boxHeight / 200));
+    canvas.style.width = boxWidth / ratio + "px";
+    canvas.style.height = boxHeight / ratio + "px";
+    canvas.style.imageRendering = "auto";
+    return;
+  }
+  setScreenScale(1, 1);
   if (size) {
     canvas.style.width = (pictureWidth * size.a) / ratio + "px";
     canvas.style.height = (200 * size.b) / ratio + "px";
@@ -161,6 +188,7 @@ function fitPicture() {
 }
 new ResizeObserver(fitPicture).observe(room);
 window.addEventListener("resize", fitPicture);  // zoom changes devicePixelRatio
+document.addEventListener("fullscreenchange", fitPicture);
 
 // -- the program -----------------------------------------------------------
 
@@ -227,6 +255,9 @@ function start() {
   }
   const offscreen = canvas.transferControlToOffscreen();
   program.postMessage({canvas: offscreen}, [offscreen]);
+  if (screenScale.a !== 1 || screenScale.b !== 1) {
+    send({scale: screenScale});  // a new run in full screen
+  }
   program.addEventListener("message", onMessage);
   program.addEventListener("messageerror", () => failWithDiagnosis("a message could not be read"));
   program.addEventListener("error", event => {

@@ -17,11 +17,12 @@ import time
 
 import websocket
 
-from devtools import sandbox_environment
+from devtools import dies_with_this_process, sandbox_environment
 
 # WebDriver's codes for keys that have no character of their own.
 ALT = "\ue00a"
 ENTER = "\ue007"
+TAB = "\ue004"
 NUMPAD_ADD = "\ue025"
 NUMPAD_SUBTRACT = "\ue027"
 
@@ -76,9 +77,13 @@ def remote_value(value):
 class Browser:
     """Headless Firefox in a process group of its own, its profile, home,
     XDG folders and temporary folder in a fresh folder, and one BiDi session;
-    close() ends the session, then that group alone, and removes the folder."""
+    close() ends the session, then that group alone, and removes the folder.
+    It dies with the test process."""
 
-    def __init__(self, timeout=60.0, prefs=None):
+    def __init__(self, timeout=60.0, prefs=None, screen=None):
+        """`prefs` are added to the profile's settings; `screen` (width,
+        height) is the size of the headless screen, which a full-screen page
+        fills (1366 x 768 unless given)."""
         program = firefox_program()
         if not program:
             raise FileNotFoundError("no firefox-esr on PATH (apt-get install firefox-esr)")
@@ -104,6 +109,8 @@ class Browser:
                 out.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
         environment = sandbox_environment(self.folder)
         environment["MOZ_CRASHREPORTER_DISABLE"] = "1"
+        if screen:
+            environment["MOZ_HEADLESS_WIDTH"], environment["MOZ_HEADLESS_HEIGHT"] = map(str, screen)
         self._log = open(os.path.join(self.folder, "firefox.log"), "wb")
         port = _free_port()
         self.process = subprocess.Popen(
@@ -119,6 +126,7 @@ class Browser:
             stdout=self._log,
             stderr=subprocess.STDOUT,
             start_new_session=True,
+            preexec_fn=dies_with_this_process(),
             env=environment,
         )
         self._socket = None
@@ -340,6 +348,22 @@ class Tab(Realm):
     def activate(self):
         self.browser.call("browsingContext.activate", {"context": self.context})
 
+    def preload(self, declaration):
+        """Has the function run in each document that this tab loads from
+        now on, before the document's own scripts; the tab's alone."""
+        self.browser.call(
+            "script.addPreloadScript",
+            {"functionDeclaration": declaration, "contexts": [self.context]},
+        )
+
+    def set_viewport(self, width, height, ratio=1):
+        """The viewport width x height CSS pixels, `ratio` device pixels to one."""
+        self.browser.call(
+            "browsingContext.setViewport",
+            {"context": self.context, "viewport": {"width": width, "height": height},
+             "devicePixelRatio": ratio},
+        )
+
     def worker(self, timeout=30.0):
         """The tab's dedicated worker, once it has a realm: that realm, if
         scripts run in it; else the worker as a WorkerBridge (a preload
@@ -390,6 +414,19 @@ class Tab(Realm):
              "actions": [{"type": "key", "id": "keyboard", "actions": actions}]},
         )
 
+    def tap(self, x, y):
+        """A finger down and up at (x, y) CSS pixels of the viewport: touch
+        events, pointer events of type "touch", then the click."""
+        self.browser.call(
+            "input.performActions",
+            {"context": self.context,
+             "actions": [{"type": "pointer", "id": "finger",
+                          "parameters": {"pointerType": "touch"},
+                          "actions": [{"type": "pointerMove", "x": round(x), "y": round(y)},
+                                      {"type": "pointerDown", "button": 0},
+                                      {"type": "pointerUp", "button": 0}]}]},
+        )
+
     def screenshot(self, clip=None):
         """The viewport (or the clip, a BiDi ClipRectangle) as PNG base64."""
         params = {"context": self.context}
@@ -402,10 +439,12 @@ class Tab(Realm):
 
 
 def worker_bridge_page(worker_url):
-    """A script to preload in the page (script.addPreloadScript): its worker
-    starts from worker_url instead, which gets the page's own worker script
-    as its parameter `of` (it has WORKER_HOOK in, then imports that), and starsTestWorker(expression) runs an
-    expression in it by message. For when a worker's realm is out of reach."""
+    """A script to preload in the page (script.addPreloadScript): its workers
+    start from worker_url instead (which may have parameters of its own),
+    which gets the page's own worker script as its parameter `of` (it has
+    WORKER_HOOK in, then imports that), and starsTestWorker(expression) runs
+    an expression by message in the worker started last (a new run's). For
+    when a worker's realm is out of reach."""
     return _WORKER_BRIDGE_PAGE.replace("WORKER_URL", json.dumps(worker_url))
 
 
@@ -414,16 +453,19 @@ _WORKER_BRIDGE_PAGE = """() => {
   const workers = [];
   let asked = 0;
   window.Worker = function (url, options) {
-    const worker = new Original(WORKER_URL + '?of=' + encodeURIComponent(url), options);
+    const address = new URL(WORKER_URL, location.href);
+    address.searchParams.set('of', url);
+    const worker = new Original(address.href, options);
     workers.push(worker);
     return worker;
   };
   window.Worker.prototype = Original.prototype;
   window.starsTestWorker = expression => new Promise((resolve, reject) => {
     const number = ++asked;
+    const worker = workers[workers.length - 1];
     const answer = event => {
       if (event.data && event.data.starsTestAnswer === number) {
-        workers[0].removeEventListener('message', answer);
+        worker.removeEventListener('message', answer);
         if ('error' in event.data) {
           reject(new Error(event.data.error));
         } else {
@@ -431,8 +473,8 @@ _WORKER_BRIDGE_PAGE = """() => {
         }
       }
     };
-    workers[0].addEventListener('message', answer);
-    workers[0].postMessage({starsTestAsk: number, expression});
+    worker.addEventListener('message', answer);
+    worker.postMessage({starsTestAsk: number, expression});
   });
 }"""
 

@@ -6,6 +6,7 @@ flat mode, so a message names its page by session. Events that arrive while a
 command waits for its answer are kept, per session, for wait_event().
 """
 
+import ctypes
 import http.server
 import json
 import os
@@ -81,6 +82,29 @@ def chromium_program():
     raise FileNotFoundError("no chromium on PATH (bash scripts/setup-debian web)")
 
 
+_LIBC = ctypes.CDLL("libc.so.6", use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def dies_with_this_process():
+    """A preexec_fn for a browser started in a session of its own: the kernel
+    kills it (SIGKILL) when the thread that starts it ends, so that a test
+    process killed outright (a ctest timeout, Ctrl+C, kill -9) leaves no
+    browser running. The signal is kept across exec (the Debian wrapper
+    execs the real browser); start browsers from a thread that lives as
+    long as they should, the main one."""
+    parent = os.getpid()
+
+    def preexec():
+        if _LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG)")
+        # The test may have died between the fork and the prctl.
+        if os.getppid() != parent:
+            os.kill(os.getpid(), signal.SIGKILL)
+
+    return preexec
+
+
 def sandbox_environment(folder):
     """This process's environment with a home, XDG folders, runtime directory
     (mode 0700) and temporary folder under `folder`, and no session bus: what
@@ -107,7 +131,7 @@ def sandbox_environment(folder):
 class Browser:
     """Headless chromium in a process group of its own, its profile, home,
     XDG folders and temporary folder in a fresh folder; close() ends that
-    group alone and removes the folder."""
+    group alone and removes the folder. It dies with the test process."""
 
     def __init__(self, timeout=30.0):
         self.folder = tempfile.mkdtemp(prefix="stars-web-browser-")
@@ -136,6 +160,7 @@ class Browser:
             stdout=self._log,
             stderr=subprocess.STDOUT,
             start_new_session=True,
+            preexec_fn=dies_with_this_process(),
             env=environment,
         )
         port_file = pathlib.Path(self.profile, "DevToolsActivePort")

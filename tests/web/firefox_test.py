@@ -1,7 +1,8 @@
 """The star field's web page in headless Firefox ESR, driven over WebDriver
-BiDi (bidi.py): the main cases of page_test.py, in a second engine. The site
-is served from a local static server; the canvas is read in the program's
-worker. Full screen is not tried: Firefox headless denies it.
+BiDi (bidi.py): the cases of page_test.py, in a second engine. The site is
+served from a local static server; the canvas is read in the program's
+worker. The on-screen keys are tried in a browser whose pointer is a finger,
+the page without JavaScript in one with JavaScript off.
 
     python3 tests/web/firefox_test.py --site build/web/site \
         --caption-picture build/ci/bin/star_field_caption_picture [unittest options]
@@ -13,7 +14,9 @@ import argparse
 import base64
 import os
 import pathlib
+import shutil
 import sys
+import tempfile
 import time
 import unittest
 
@@ -23,45 +26,45 @@ import bidi  # noqa: E402
 import devtools  # noqa: E402
 import picture_checks  # noqa: E402
 import png_pixels  # noqa: E402
-from page_test import READ_CANVAS  # noqa: E402
+from picture_checks import (  # noqa: E402
+    COUNT_PUTS, READ_CANVAS, SHOWN_PICTURE, buttons_disabled, page_status)
 
 SKIPPED = 77
-WIDTH, HEIGHT = 320, 200
+WIDTH, HEIGHT = picture_checks.WIDTH, picture_checks.HEIGHT
 SITE = None
 CAPTION_PICTURE = None
 server = None
 browser = None
 
+# The headless screen, which a full-screen page fills: a common one, where
+# whole pixels do not give 4:3 (the picture's blocks are smoothed to it).
+SCREEN = (1920, 1080)
+
+# A pointer that is a finger, as on a phone: the page's coarse-pointer media
+# queries match (Firefox has no command to emulate it in one tab).
+FINGER = {"ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
+
 # Firefox lists the worker's realm but cannot yet run a script in it: the
 # tests start the worker from this script instead, served beside the site. It
-# counts the putImageData calls, as page_test.py does, and answers the page's
-# bridge (bidi.WORKER_HOOK) before the program's own script runs.
+# counts the putImageData calls and the animation frames, as page_test.py
+# does, and answers the page's bridge (bidi.WORKER_HOOK) before the program's
+# own script runs.
 TEST_WORKER = "stars-test-worker.js"
 TEST_WORKER_SCRIPT = (
-    """
-(() => {
-  const put = OffscreenCanvasRenderingContext2D.prototype.putImageData;
-  self.starsTestPuts = 0;
-  OffscreenCanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    self.starsTestPuts += 1;
-    return put.apply(this, args);
-  };
-})();
-"""
+    COUNT_PUTS
     + bidi.WORKER_HOOK
     + "\nimportScripts(new URL(self.location.href).searchParams.get('of'));\n"
 )
+
+IN_FULL_SCREEN = "document.fullscreenElement !== null"
+RUN_ENDED = "document.getElementById('status').textContent.trim() === 'The run has ended.'"
 
 
 def setUpModule():
     global server, browser
     server = devtools.SiteServer(SITE, scripts={"/" + TEST_WORKER: TEST_WORKER_SCRIPT})
-    browser = bidi.Browser()
+    browser = bidi.Browser(screen=SCREEN)
     browser.subscribe("log.entryAdded")
-    browser.call(
-        "script.addPreloadScript",
-        {"functionDeclaration": bidi.worker_bridge_page(TEST_WORKER)},
-    )
 
 
 def tearDownModule():
@@ -69,12 +72,23 @@ def tearDownModule():
     server.close()
 
 
+def next_frames(page):
+    # Two of the page's animation frames: whatever a resize or full screen
+    # changed has been laid out and its ResizeObserver has run.
+    page.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+
+
 class PageCase(picture_checks.PictureChecks, unittest.TestCase):
-    """Each case opens the page in a fresh tab."""
+    """Each case opens the page in a fresh tab, its worker started from the
+    test's script."""
+
+    browser = None  # the module's, unless the class starts its own
 
     def setUp(self):
-        browser.events()
-        self.page = browser.open_tab()
+        self.browser = type(self).browser or browser
+        self.browser.events()
+        self.page = self.browser.open_tab()
+        self.page.preload(bidi.worker_bridge_page(TEST_WORKER))
         self.page.navigate(server.url)
         self.worker = self.page.worker()
         # Running: the first pictures are drawn, the caption on them.
@@ -94,10 +108,25 @@ class PageCase(picture_checks.PictureChecks, unittest.TestCase):
         return self.canvas_and_size()[0]
 
     def status(self):
-        return self.page.evaluate("document.getElementById('status').textContent.trim()")
+        return page_status(self.page)
 
     def settle(self, seconds):
-        browser.pump(seconds)
+        self.browser.pump(seconds)
+
+    def view_in(self, width, height, ratio=1):
+        """The page in a viewport of width x height CSS pixels, the picture
+        fitted to it."""
+        self.page.set_viewport(width, height, ratio)
+        self.page.wait_for(
+            "innerWidth === %d && innerHeight === %d && devicePixelRatio === %s"
+            % (width, height, ratio),
+            timeout=10,
+        )
+        next_frames(self.page)
+
+    def end_the_run(self):
+        self.press("q")
+        self.page.wait_for(RUN_ENDED, timeout=10)
 
     def press(self, key, times=1):
         for _ in range(times):
@@ -106,13 +135,17 @@ class PageCase(picture_checks.PictureChecks, unittest.TestCase):
             # buffer of 15: a typist's pace keeps every key.
             self.settle(0.025)
 
+    def enter_full_screen_by_the_button(self):
+        self.page.evaluate("document.getElementById('fullscreen').click()", user_activation=True)
+        self.page.wait_for(IN_FULL_SCREEN, timeout=5)
+
 
 class Running(PageCase):
     def test_loads_without_console_errors_and_the_picture_moves(self):
         self.settle(1.0)
         errors = [
             "%s %s" % (entry.get("source", {}).get("realm", ""), entry.get("text"))
-            for entry in (event["params"] for event in browser.events("log.entryAdded"))
+            for entry in (event["params"] for event in self.browser.events("log.entryAdded"))
             if entry.get("level") == "error"
         ]
         self.assertEqual(errors, [])
@@ -123,7 +156,7 @@ class Running(PageCase):
     def test_a_console_error_would_be_seen(self):
         # The check above means something only if errors reach the log.
         self.page.evaluate("console.error('stars-test error')")
-        seen = browser.wait_event(
+        seen = self.browser.wait_event(
             "log.entryAdded", timeout=5, matches=lambda p: p.get("text") == "stars-test error"
         )
         self.assertEqual(seen["level"], "error")
@@ -133,6 +166,14 @@ class Running(PageCase):
         self.assertGreater(len(expected), 0)
         wrong = picture_checks.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
+
+    def test_each_animation_frame_draws_the_picture_at_most_once(self):
+        self.assert_each_animation_frame_draws_the_picture_at_most_once()
+
+    def test_the_picture_has_whole_device_pixels_and_fits_the_viewport(self):
+        for width, height, ratio, expected in picture_checks.VIEWPORTS:
+            self.view_in(width, height, ratio)
+            self.assert_fits(self.page.evaluate(SHOWN_PICTURE), width, height, ratio, expected)
 
     def test_the_page_shows_the_canvas(self):
         # The screenshot is what the page shows: the worker's picture reaches
@@ -164,26 +205,71 @@ class Keys(PageCase):
         self.press("-")
         self.assert_moves("- lets two stars fly")
 
+    def test_a_flood_of_presses_keeps_15_and_q_still_ends_the_run_at_once(self):
+        self.assert_a_flood_keeps_15_and_q_still_ends_the_run()
+
     def test_q_ends_the_run_with_the_cleared_text_screen(self):
-        self.press("q")
-        self.page.wait_for(
-            "document.getElementById('status').textContent.trim() === 'The run has ended.'",
-            timeout=10,
-        )
+        self.end_the_run()
         self.settle(0.2)
         pixels, size = self.canvas_and_size()
         self.assertEqual(size, (640, HEIGHT), "the text screen's size")
         self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
 
-    @unittest.skip("Firefox headless denies full screen (Fullscreen request denied)")
+    def test_the_text_screen_is_crisp_unless_shown_smaller_than_it_is(self):
+        self.end_the_run()
+        self.assertEqual(self.canvas_and_size()[1], (640, HEIGHT))
+        rendering = "getComputedStyle(document.getElementById('screen')).imageRendering"
+        for width, height, expected in picture_checks.TEXT_SCREEN_VIEWPORTS:
+            self.view_in(width, height)
+            self.assertEqual(self.page.evaluate(rendering), expected, "in %d x %d" % (width, height))
+
     def test_full_screen_by_button_and_by_alt_enter(self):
-        pass
+        self.enter_full_screen_by_the_button()
+        self.page.press(bidi.ENTER, hold=bidi.ALT)
+        self.page.wait_for("!(%s)" % IN_FULL_SCREEN, timeout=5)
+        self.page.press(bidi.ENTER, hold=bidi.ALT)
+        self.page.wait_for(IN_FULL_SCREEN, timeout=5)
+        self.assert_moves("the run goes on in full screen")
+
+
+class BrowsersKeys(PageCase):
+    def test_the_browsers_keys_are_left_to_it_and_q_still_ends_the_run(self):
+        self.assert_the_browsers_keys_are_left_to_it()
+        self.end_the_run()
+
+    def test_tab_moves_the_focus_and_a_focused_button_keeps_enter(self):
+        self.page.evaluate(picture_checks.COUNT_SENT_KEYS)
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "screen")
+        self.page.press(bidi.TAB)
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "fullscreen")
+        self.page.press(bidi.ENTER)
+        self.page.wait_for(IN_FULL_SCREEN, timeout=5)
+        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
+        self.assertEqual(
+            self.page.evaluate(
+                "[document.getElementById('screen').getAttribute('aria-label') !== null,"
+                " document.getElementById('screen').getAttribute('role'),"
+                " document.getElementById('status').getAttribute('aria-live')]"
+            ),
+            [True, "img", "polite"],
+        )
+
+
+class FullScreen(PageCase):
+    def test_full_screen_keeps_the_shape_and_the_controls(self):
+        self.enter_full_screen_by_the_button()
+        self.page.wait_for("innerWidth === %d && innerHeight === %d" % SCREEN, timeout=5)
+        next_frames(self.page)
+        width, height, size, blocks = next(
+            screen for screen in picture_checks.FULL_SCREENS if screen[:2] == SCREEN
+        )
+        self.assert_full_screen_fills_at_4_3(width, height, size, blocks)
 
 
 class Hidden(PageCase):
     def test_a_hidden_page_makes_no_frames_and_resumes(self):
         # A second tab, brought to the front, hides the first.
-        cover = browser.open_tab()
+        cover = self.browser.open_tab()
         cover.activate()
         try:
             self.page.wait_for("document.hidden", timeout=5)
@@ -208,7 +294,7 @@ class SavePicture(PageCase):
         for _ in range(25):
             self.press("+")
         self.assert_still("no star flies")
-        folder = pathlib.Path(browser.downloads)
+        folder = pathlib.Path(self.browser.downloads)
         for number in (1, 2):
             name = "stars-%04d.png" % number
             self.page.evaluate("document.getElementById('save').click()", user_activation=True)
@@ -222,6 +308,126 @@ class SavePicture(PageCase):
             canvas = self.canvas()
             canvas_rgb = bytes(b for i, b in enumerate(canvas) if i % 4 != 3)
             self.assertEqual(rgb, canvas_rgb, name + " is not the canvas")
+
+
+class Touch(PageCase):
+    """In a browser of its own, whose pointer is a finger."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = bidi.Browser(prefs=FINGER)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def tap(self, selector):
+        x, y = self.page.evaluate(
+            "(() => { const r = document.querySelector(%r).getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % selector
+        )
+        self.page.tap(x, y)
+        self.settle(0.03)
+
+    def test_the_on_screen_keys_act_as_the_keyboards_and_run_again(self):
+        self.view_in(390, 844, 3)
+        sizes = self.page.evaluate(
+            "[...document.querySelectorAll('#touch button')].map(b => {"
+            " const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height]; })"
+        )
+        self.assertEqual([name for name, _, _ in sizes], ["+", "\u2212", "q"])
+        for name, width, height in sizes:
+            self.assertGreaterEqual(min(width, height), 44, name)
+        self.assertIn("+ fewer stars", self.page.evaluate("document.getElementById('keys').textContent"))
+        for _ in range(25):
+            self.tap("#touch button[data-key='+']")
+        self.assert_still("no star flies after 25 taps on +")
+        self.tap("#touch button[data-key='-']")
+        self.assert_moves("- lets two stars fly")
+        self.assertTrue(self.page.evaluate("document.getElementById('again').hidden"))
+        self.tap("#touch button[data-key='q']")
+        self.page.wait_for(RUN_ENDED)
+        self.page.wait_for("!document.getElementById('again').hidden")
+        self.tap("#again")
+        # The new run's worker, started from the test's script as the first was.
+        self.page.wait_for("document.getElementById('again').hidden")
+        self.worker = self.page.worker()
+        self.worker.wait_for("self.starsTestPuts > 2")
+        self.page.wait_for("document.getElementById('status').textContent === ''")
+        self.assertEqual(self.canvas_and_size()[1], (WIDTH, HEIGHT))
+        self.assert_moves("the new run's stars fly")
+
+
+class WithoutWorkerCanvas(unittest.TestCase):
+    def test_a_browser_without_canvases_in_workers_is_told_so(self):
+        page = browser.open_tab()
+        self.addCleanup(page.close)
+        page.preload("() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; }")
+        page.navigate(server.url)
+        status = page_status(page)
+        self.assertTrue(
+            status.startswith("This browser cannot draw on a canvas from a worker (OffscreenCanvas):"),
+            status,
+        )
+        self.assertEqual(buttons_disabled(page), [True, True])
+
+
+class Failures(unittest.TestCase):
+    """Each way the page can fail to start says so on the page, and the
+    buttons that act on the program are disabled with the reason. The page
+    runs as the site has it, its own worker and all."""
+
+    def open(self, url, in_browser=None):
+        page = (in_browser or browser).open_tab()
+        self.addCleanup(page.close)
+        page.navigate(url)
+        return page
+
+    def test_a_site_that_cannot_start_the_program_says_why(self):
+        for name, change, headers, words in picture_checks.FAILURES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                site = picture_checks.copy_of_site(SITE, folder, change)
+                site_server = devtools.SiteServer(site, headers)
+                try:
+                    page = self.open(site_server.url)
+                    page.wait_for(
+                        "document.getElementById('status').classList.contains('failed')"
+                        " && !document.getElementById('status').textContent.includes('looking')",
+                        timeout=15,
+                    )
+                    self.assertIn(words, page_status(page))
+                    self.assertEqual(buttons_disabled(page), [True, True], name)
+                finally:
+                    site_server.close()
+
+    def test_a_page_opened_as_a_file_says_to_serve_the_folder(self):
+        page = self.open(pathlib.Path(SITE, "index.html").as_uri())
+        self.assertIn("serve the folder, e.g. bash scripts/web --serve", page_status(page))
+        self.assertEqual(buttons_disabled(page), [True, True])
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        # Firefox turns scripts off for a whole browser, not for one tab.
+        scriptless = bidi.Browser(prefs={"javascript.enabled": False})
+        self.addCleanup(scriptless.close)
+        page = self.open(server.url, scriptless)
+        text = page.evaluate("document.body.innerText")
+        self.assertIn("needs JavaScript", text)
+        self.assertNotIn("Loading", text)
+        self.assertEqual(
+            page.evaluate("[...document.querySelectorAll('button')].every(b => b.disabled || b.hidden)"),
+            True,
+        )
+
+    def test_the_page_runs_from_a_sub_folder(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copytree(SITE, pathlib.Path(folder, "games", "stars"))
+            site_server = devtools.SiteServer(folder)
+            try:
+                page = self.open(site_server.url + "games/stars/")
+                page.wait_for("document.getElementById('status').textContent === ''", timeout=15)
+                self.assertEqual(buttons_disabled(page), [False, False])
+            finally:
+                site_server.close()
 
 
 def main():

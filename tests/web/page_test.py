@@ -16,7 +16,6 @@ import pathlib
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,51 +23,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 import picture_checks  # noqa: E402
 import png_pixels  # noqa: E402
+from picture_checks import (  # noqa: E402
+    COUNT_PUTS, READ_CANVAS, SHOWN_PICTURE, buttons_disabled, page_status)
 
-WIDTH, HEIGHT = 320, 200
+WIDTH, HEIGHT = picture_checks.WIDTH, picture_checks.HEIGHT
 SITE = None
 CAPTION_PICTURE = None
 server = None
 browser = None
-
-# Counts the worker's putImageData calls, and the pixels they put in each of
-# its animation frames; installed before the worker's own script runs.
-COUNT_PUTS = """
-(() => {
-  const put = OffscreenCanvasRenderingContext2D.prototype.putImageData;
-  const nextFrame = self.requestAnimationFrame;
-  self.starsTestPuts = 0;
-  self.starsTestFrame = 0;
-  self.starsTestDrawn = new Map();
-  self.requestAnimationFrame = function (callback) {
-    return nextFrame.call(self, time => {
-      self.starsTestFrame += 1;
-      callback(time);
-    });
-  };
-  OffscreenCanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    self.starsTestPuts += 1;
-    const pixels = args.length > 3 ? args[5] * args[6] : this.canvas.width * this.canvas.height;
-    const frame = self.starsTestFrame;
-    self.starsTestDrawn.set(frame, (self.starsTestDrawn.get(frame) || 0) + pixels);
-    return put.apply(this, args);
-  };
-})();
-"""
-
-# The canvas's size and RGBA bytes, base64 (a JSON array of 256 000 numbers is
-# slow), from the program's context in its worker (web_bridge.js).
-READ_CANVAS = """
-(() => {
-  const canvas = StarsPage.canvas;
-  const data = StarsPage.context.getImageData(0, 0, canvas.width, canvas.height).data;
-  let text = '';
-  for (let i = 0; i < data.length; i += 8192) {
-    text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-  }
-  return [canvas.width, canvas.height, btoa(text)];
-})()
-"""
 
 # The keys as the browser delivers them: (key, code, Windows key code, modifiers, text).
 SHIFT = 8
@@ -81,63 +43,6 @@ KEYS = {
     "q": ("q", "KeyQ", 81, 0, "q"),
     "Alt+Enter": ("Enter", "Enter", 13, ALT, ""),
 }
-
-# Where the page shows the picture and its bar, in CSS pixels.
-SHOWN_PICTURE = """
-(() => {
-  const canvas = document.getElementById('screen');
-  const r = canvas.getBoundingClientRect();
-  return {left: r.left, top: r.top, width: r.width, height: r.height,
-          innerWidth, innerHeight, ratio: devicePixelRatio,
-          bottom_of_bar: document.getElementById('bar').getBoundingClientRect().bottom,
-          rendering: getComputedStyle(canvas).imageRendering};
-})()
-"""
-
-
-def shown_picture(page):
-    return page.evaluate(SHOWN_PICTURE)
-
-
-# A key message as the page posts it to the worker for each keydown.
-MINUS_MESSAGE = "{key: {code: 'Minus', key: '-', modifiers: 0}}"
-
-
-def buttons_disabled(page):
-    """Whether Full screen and Save picture are disabled, each with a reason."""
-    return page.evaluate(
-        "['fullscreen', 'save'].map(id => { const b = document.getElementById(id);"
-        " return b.disabled && b.title.length > 0; })"
-    )
-
-
-def page_status(page):
-    return page.evaluate("document.getElementById('status').textContent.trim()")
-
-
-def copy_of_site(folder, change=None):
-    """The built site copied into `folder`/site, `change(path)` applied."""
-    site = pathlib.Path(folder, "site")
-    shutil.copytree(SITE, site)
-    if change:
-        change(site)
-    return site
-
-
-def remove(name):
-    def change(site):
-        for path in site.glob(name + "*"):
-            path.unlink()
-
-    return change
-
-
-def cut_short(site):
-    wasm = site / "stars.wasm"
-    wasm.write_bytes(wasm.read_bytes()[:1000])
-    for path in site.glob("stars.wasm.*"):
-        path.unlink()
-
 
 def setUpModule():
     global server, browser
@@ -183,7 +88,7 @@ class PageCase(picture_checks.PictureChecks, unittest.TestCase):
         return self.worker.evaluate("self.starsTestPuts")
 
     def status(self):
-        return self.page.evaluate("document.getElementById('status').textContent.trim()")
+        return page_status(self.page)
 
     def settle(self, seconds):
         browser.pump(seconds, self.page.session)
@@ -255,52 +160,12 @@ class Running(PageCase):
         self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
 
     def test_each_animation_frame_draws_the_picture_at_most_once(self):
-        # 50 stars change the picture at every frame of the machine (10 ms),
-        # more often than the animation frames come: every frame draws it,
-        # none draws more than the canvas holds.
-        self.worker.evaluate("self.starsTestDrawn.clear(); self.starsFirst = self.starsTestFrame")
-        self.settle(2.0)
-        frames, drawn = self.worker.evaluate(
-            "[self.starsTestFrame - self.starsFirst,"
-            " [...self.starsTestDrawn].filter(([f]) => f > self.starsFirst).map(([, p]) => p)]"
-        )
-        self.assertGreater(frames, 30, "animation frames in 2 s")
-        self.assertLessEqual(max(drawn), WIDTH * HEIGHT, "a frame drew more than one picture")
-        self.assertGreaterEqual(len(drawn), 0.9 * frames, "frames that drew no picture")
+        self.assert_each_animation_frame_draws_the_picture_at_most_once()
 
     def test_the_picture_has_whole_device_pixels_and_fits_the_viewport(self):
-        # Every column a and every row b device pixels (whole numbers), the
-        # shape between 6:5 and 16:10 and nearest 4:3 among the sizes at
-        # least 80% as wide as the widest that fits (page.js); the expected
-        # column and row sizes, None where only the rule's bounds are checked.
-        cases = (
-            # width, height, device pixel ratio, (a, b)
-            (800, 600, 1, (2, 2)),
-            (1280, 800, 1, (3, 3)),
-            (1920, 1080, 1, (4, 5)),
-            (1200, 500, 1, (2, 2)),
-            (500, 900, 1, (1, 1)),
-            (800, 600, 2, (4, 5)),
-            (1920, 1080, 1.5, None),
-        )
-        for width, height, ratio, expected in cases:
+        for width, height, ratio, expected in picture_checks.VIEWPORTS:
             self.view_in(width, height, ratio)
-            box = shown_picture(self.page)
-            where = "in %d x %d at %s: %r" % (width, height, ratio, box)
-            self.assertEqual((box["innerWidth"], box["innerHeight"]), (width, height))
-            columns = box["width"] * ratio / WIDTH
-            rows = box["height"] * ratio / HEIGHT
-            self.assertAlmostEqual(columns, round(columns), delta=0.01, msg=where)
-            self.assertAlmostEqual(rows, round(rows), delta=0.01, msg=where)
-            self.assertGreaterEqual(round(columns), 1, where)
-            if expected:
-                self.assertEqual((round(columns), round(rows)), expected, where)
-            self.assertTrue(1.2 - 0.01 <= box["width"] / box["height"] <= 1.6 + 0.01, where)
-            self.assertGreaterEqual(box["left"], -0.5, where)
-            self.assertGreaterEqual(box["top"], -0.5, where)
-            self.assertLessEqual(box["left"] + box["width"], width + 0.5, where)
-            self.assertLessEqual(box["bottom_of_bar"], height + 0.5, where)
-            self.assertEqual(box["rendering"], "pixelated", where)
+            self.assert_fits(self.page.evaluate(SHOWN_PICTURE), width, height, ratio, expected)
         self.page.call("Emulation.clearDeviceMetricsOverride")
 
 
@@ -318,30 +183,7 @@ class Keys(PageCase):
         self.assert_moves("- lets two stars fly")
 
     def test_a_flood_of_presses_keeps_15_and_q_still_ends_the_run_at_once(self):
-        # The worker keeps the presses as a PC's keyboard buffer does: 15
-        # wait, a press while they do is lost. All at once, before any frame
-        # takes one, the first 15 stay.
-        kept = self.worker.evaluate(
-            "(() => { for (let i = 0; i < 1000; i++) self.onmessage({data: %s});"
-            " return StarsPage.keysWaiting(); })()" % MINUS_MESSAGE
-        )
-        self.assertEqual(kept, 15)
-        # 100 000 messages from the page, as a stuck key or a script would
-        # send them; then q, typed again while the buffer is still full (as
-        # on the PC), ends the run within a moment.
-        self.page.evaluate(
-            "for (let i = 0; i < 100000; i++) program.postMessage(%s)" % MINUS_MESSAGE,
-            timeout=60,
-        )
-        flooded = time.monotonic()
-        while self.status() != "The run has ended.":
-            self.assertLess(time.monotonic() - flooded, 1.0, "q had not acted 1 s after the flood")
-            self.press("q")
-        # Presses after the end are not kept.
-        self.page.evaluate("for (let i = 0; i < 1000; i++) program.postMessage(%s)" % MINUS_MESSAGE)
-        self.press("q", times=3)
-        self.settle(0.2)
-        self.assertEqual(self.worker.evaluate("StarsPage.keysWaiting()"), 0)
+        self.assert_a_flood_keeps_15_and_q_still_ends_the_run()
 
     def test_q_ends_the_run_with_the_cleared_text_screen(self):
         self.end_the_run()
@@ -355,8 +197,7 @@ class Keys(PageCase):
         self.end_the_run()
         self.assertEqual(self.canvas_and_size()[1], (640, HEIGHT))
         rendering = "getComputedStyle(document.getElementById('screen')).imageRendering"
-        # 640 columns need 640 device pixels: in fewer, smoothed.
-        for width, height, expected in ((1400, 1000, "pixelated"), (600, 500, "auto")):
+        for width, height, expected in picture_checks.TEXT_SCREEN_VIEWPORTS:
             self.view_in(width, height)
             self.assertEqual(self.page.evaluate(rendering), expected, "in %d x %d" % (width, height))
         self.page.call("Emulation.clearDeviceMetricsOverride")
@@ -452,19 +293,6 @@ class Failures(unittest.TestCase):
     """Each way the page can fail to start says so on the page, and the
     buttons that act on the program are disabled with the reason."""
 
-    CASES = (
-        # name, change to the site, headers of the server, the status line's words
-        ("stars.wasm missing", remove("stars.wasm"), {}, "stars.wasm is missing"),
-        ("stars.wasm cut short", cut_short, {}, "stars.wasm is damaged or cut short"),
-        ("stars.js missing", remove("stars.js"), {}, "stars.js is missing"),
-        (
-            "a policy without wasm-unsafe-eval",
-            None,
-            {"Content-Security-Policy": "default-src 'self'; script-src 'self'"},
-            "add 'wasm-unsafe-eval' to its script-src",
-        ),
-    )
-
     def open(self, url, before=None):
         page = browser.open_page()
         self.addCleanup(page.close)
@@ -476,9 +304,10 @@ class Failures(unittest.TestCase):
         return page
 
     def test_a_site_that_cannot_start_the_program_says_why(self):
-        for name, change, headers, words in self.CASES:
+        for name, change, headers, words in picture_checks.FAILURES:
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                site_server = devtools.SiteServer(copy_of_site(folder, change), headers)
+                site = picture_checks.copy_of_site(SITE, folder, change)
+                site_server = devtools.SiteServer(site, headers)
                 try:
                     page = self.open(site_server.url)
                     page.wait_for(
@@ -567,66 +396,13 @@ class PageFiles(unittest.TestCase):
             page.close()
 
 
-# Keys that the browser keeps, as synthetic keydowns: (key, code, modifiers).
-BROWSERS_KEYS = (
-    ("+", "Equal", "ctrlKey shiftKey"),
-    ("=", "Equal", "ctrlKey"),
-    ("-", "Minus", "ctrlKey"),
-    ("0", "Digit0", "ctrlKey"),
-    ("f", "KeyF", "ctrlKey"),
-    ("l", "KeyL", "ctrlKey"),
-    ("t", "KeyT", "ctrlKey"),
-    ("w", "KeyW", "ctrlKey"),
-    ("n", "KeyN", "ctrlKey"),
-    ("r", "KeyR", "ctrlKey"),
-    ("Tab", "Tab", "ctrlKey"),
-    ("ArrowLeft", "ArrowLeft", "altKey"),
-    ("ArrowRight", "ArrowRight", "altKey"),
-    ("Home", "Home", "altKey"),
-    ("q", "KeyQ", "metaKey"),
-    ("c", "KeyC", "metaKey"),
-    ("F5", "F5", ""),
-    ("F11", "F11", ""),
-    ("F12", "F12", ""),
-    ("Tab", "Tab", ""),
-    ("Tab", "Tab", "shiftKey"),
-)
-
-# Counts the key messages the page posts to its worker.
-COUNT_SENT_KEYS = """
-(() => {
-  self.starsSentKeys = 0;
-  const post = program.postMessage.bind(program);
-  program.postMessage = (message, ...rest) => {
-    if (message && message.key) self.starsSentKeys += 1;
-    return post(message, ...rest);
-  };
-})()
-"""
-
-
 class BrowsersKeys(PageCase):
-    def keydown(self, key, code, modifiers):
-        flags = ", ".join("%s: true" % m for m in modifiers.split())
-        return self.page.evaluate(
-            "document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown',"
-            " {key: %r, code: %r, bubbles: true, cancelable: true%s}))"
-            % (key, code, (", " + flags) if flags else "")
-        )
-
     def test_the_browsers_keys_are_left_to_it_and_q_still_ends_the_run(self):
-        self.page.evaluate(COUNT_SENT_KEYS)
-        for key, code, modifiers in BROWSERS_KEYS:
-            with self.subTest(key=key, modifiers=modifiers):
-                self.assertTrue(self.keydown(key, code, modifiers), "default prevented")
-        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
-        # The program's own keys are taken and sent.
-        self.assertFalse(self.keydown("-", "Minus", ""))
-        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 1)
+        self.assert_the_browsers_keys_are_left_to_it()
         self.end_the_run()
 
     def test_tab_moves_the_focus_and_a_focused_button_keeps_enter(self):
-        self.page.evaluate(COUNT_SENT_KEYS)
+        self.page.evaluate(picture_checks.COUNT_SENT_KEYS)
         self.assertEqual(self.page.evaluate("document.activeElement.id"), "screen")
         tab = {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "nativeVirtualKeyCode": 9}
         self.page.call("Input.dispatchKeyEvent", dict(tab, type="rawKeyDown"))
@@ -650,25 +426,30 @@ class BrowsersKeys(PageCase):
 
 class FullScreen(PageCase):
     def test_full_screen_keeps_the_shape_and_the_controls(self):
-        # Room for 1600 x 1200, where whole pixels give 4:3 exactly.
-        self.view_in(1700, 1300)
-        self.page.call(
-            "Runtime.evaluate",
-            {"expression": "document.getElementById('fullscreen').click()", "userGesture": True},
-        )
-        self.page.wait_for("document.fullscreenElement !== null", timeout=5)
-        self.settle(0.5)
-        self.assertEqual(self.page.evaluate("document.fullscreenElement.id"), "stage")
-        box = shown_picture(self.page)
-        self.assertLessEqual(abs(box["width"] - box["height"] * 4 / 3), 1, box)
-        self.assertEqual((box["width"], box["height"]), (1600, 1200), box)
-        self.assertLessEqual(box["bottom_of_bar"], box["innerHeight"] + 0.5, box)
-        self.assertTrue(
-            self.page.evaluate(
-                "getComputedStyle(document.getElementById('fullscreen')).display !== 'none'"
-            )
-        )
-        self.assert_moves("the run goes on in full screen")
+        for width, height, size, blocks in picture_checks.FULL_SCREENS:
+            with self.subTest(screen=(width, height)):
+                self.page.call(
+                    "Emulation.setDeviceMetricsOverride",
+                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False,
+                     "screenWidth": width, "screenHeight": height},
+                )
+                self.page.call(
+                    "Runtime.evaluate",
+                    {"expression": "document.getElementById('fullscreen').click()",
+                     "userGesture": True},
+                )
+                self.page.wait_for("document.fullscreenElement !== null", timeout=5)
+                self.settle(0.5)
+                self.assert_full_screen_fills_at_4_3(width, height, size, blocks)
+                self.page.call(
+                    "Runtime.evaluate",
+                    {"expression": "document.exitFullscreen()", "userGesture": True},
+                )
+                self.page.wait_for("document.fullscreenElement === null", timeout=5)
+                self.settle(0.3)
+                # Back in the page: whole pixels again, one pixel a pixel on the canvas.
+                self.assertIsNone(self.worker.evaluate(picture_checks.SCREEN_BLOCKS))
+                self.assertEqual(self.page.evaluate(SHOWN_PICTURE)["rendering"], "pixelated")
         self.page.call("Emulation.clearDeviceMetricsOverride")
 
 
