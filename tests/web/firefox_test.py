@@ -56,13 +56,35 @@ TEST_WORKER_SCRIPT = (
     + "\nimportScripts(new URL(self.location.href).searchParams.get('of'));\n"
 )
 
+# The same, holding the program back until starsTestGo() is run in the
+# worker: the page's messages meanwhile (its canvas) wait and then reach it.
+HELD_WORKER = "stars-test-held-worker.js"
+HELD_WORKER_SCRIPT = (
+    COUNT_PUTS
+    + bidi.WORKER_HOOK
+    + """
+const early = [];
+const keep = event => early.push(event);
+self.addEventListener('message', keep);
+self.starsTestGo = () => {
+  self.removeEventListener('message', keep);
+  importScripts(new URL(self.location.href).searchParams.get('of'));
+  early.forEach(event => self.onmessage(event));
+  return true;
+};
+"""
+)
+
 IN_FULL_SCREEN = "document.fullscreenElement !== null"
 RUN_ENDED = "document.getElementById('status').textContent.trim() === 'The run has ended.'"
 
 
 def setUpModule():
     global server, browser
-    server = devtools.SiteServer(SITE, scripts={"/" + TEST_WORKER: TEST_WORKER_SCRIPT})
+    server = devtools.SiteServer(
+        SITE,
+        scripts={"/" + TEST_WORKER: TEST_WORKER_SCRIPT, "/" + HELD_WORKER: HELD_WORKER_SCRIPT},
+    )
     browser = bidi.Browser(screen=SCREEN)
     browser.subscribe("log.entryAdded")
 
@@ -264,6 +286,29 @@ class FullScreen(PageCase):
             screen for screen in picture_checks.FULL_SCREENS if screen[:2] == SCREEN
         )
         self.assert_full_screen_fills_at_4_3(width, height, size, blocks)
+
+
+class Loading(unittest.TestCase):
+    def test_loading_is_shown_until_the_first_picture(self):
+        page = browser.open_tab()
+        self.addCleanup(page.close)
+        page.preload(bidi.worker_bridge_page(HELD_WORKER))
+        page.navigate(server.url)
+        worker = page.worker()
+        # The program has not run: no picture yet.
+        self.assertEqual(page_status(page), "Loading…")
+        self.assertTrue(page.evaluate("document.getElementById('save').disabled"))
+        worker.evaluate("self.starsTestGo()")
+        page.wait_for("document.getElementById('status').textContent === ''", timeout=10)
+        self.assertFalse(page.evaluate("document.getElementById('save').disabled"))
+
+
+class PageFiles(unittest.TestCase):
+    def test_the_icons_and_the_manifest_are_served(self):
+        page = browser.open_tab()
+        self.addCleanup(page.close)
+        page.navigate(server.url)
+        picture_checks.assert_page_files(self, page.evaluate(picture_checks.PAGE_FILES))
 
 
 class Hidden(PageCase):

@@ -373,25 +373,7 @@ class PageFiles(unittest.TestCase):
         try:
             page.call("Page.enable")
             page.navigate(server.url)
-            answers = page.evaluate(
-                """(async () => {
-                  const links = [...document.querySelectorAll('link[rel~=icon], link[rel=manifest]')];
-                  const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
-                  const urls = links.map(l => l.href).concat(
-                      manifest.icons.map(i => new URL(i.src, location.href).href));
-                  const codes = await Promise.all(urls.map(u => fetch(u).then(r => r.status)));
-                  return {codes, name: manifest.name, display: manifest.display,
-                          background: manifest.background_color,
-                          description: document.querySelector('meta[name=description]').content,
-                          title: document.querySelector('meta[property="og:title"]').content};
-                })()"""
-            )
-            self.assertEqual(set(answers["codes"]), {200}, answers)
-            self.assertGreaterEqual(len(answers["codes"]), 4, answers)
-            self.assertEqual(answers["name"], "stars")
-            self.assertIn(answers["display"], ("fullscreen", "standalone"))
-            self.assertEqual(answers["background"], "#000000")
-            self.assertTrue(answers["description"] and answers["title"])
+            picture_checks.assert_page_files(self, page.evaluate(picture_checks.PAGE_FILES))
         finally:
             page.close()
 

@@ -99,6 +99,32 @@ FULL_SCREENS = (
 )
 
 
+# In the page: the answers to its icons, its manifest and the icons that
+# names, and its description and preview tags.
+PAGE_FILES = """(async () => {
+  const links = [...document.querySelectorAll('link[rel~=icon], link[rel=manifest]')];
+  const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+  const urls = links.map(l => l.href).concat(
+      manifest.icons.map(i => new URL(i.src, location.href).href));
+  const codes = await Promise.all(urls.map(u => fetch(u).then(r => r.status)));
+  return {codes, name: manifest.name, display: manifest.display,
+          background: manifest.background_color,
+          description: document.querySelector('meta[name=description]').content,
+          title: document.querySelector('meta[property="og:title"]').content};
+})()"""
+
+
+def assert_page_files(case, answers):
+    """What PAGE_FILES gave: every icon and the manifest there, the manifest
+    the star field's, a description and a preview title."""
+    case.assertEqual(set(answers["codes"]), {200}, answers)
+    case.assertGreaterEqual(len(answers["codes"]), 4, answers)
+    case.assertEqual(answers["name"], "stars")
+    case.assertIn(answers["display"], ("fullscreen", "standalone"))
+    case.assertEqual(answers["background"], "#000000")
+    case.assertTrue(answers["description"] and answers["title"])
+
+
 def buttons_disabled(page):
     """Whether Full screen and Save picture are disabled, each with a reason."""
     return page.evaluate(
