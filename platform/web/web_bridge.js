@@ -38,6 +38,8 @@ mergeInto(LibraryManager.library, {
     screenContext: null,
     scale: {a: 1, b: 1},
     canvasArrived: null,
+    image: null,  // the ImageData over the program's picture, while it stays
+    wakeOnKey: null,  // ends the still picture's sleep at a key
 
     listen: function () {
       StarsPage.canvasArrived = new Promise(function (resolve) {
@@ -109,6 +111,9 @@ mergeInto(LibraryManager.library, {
       }
       StarsPage.keys[(StarsPage.firstKey + StarsPage.keyCount) % StarsPage.keyCapacity] = press;
       StarsPage.keyCount += 1;
+      if (StarsPage.wakeOnKey) {
+        StarsPage.wakeOnKey();
+      }
     },
 
     takeKey: function () {
@@ -153,9 +158,16 @@ mergeInto(LibraryManager.library, {
       }
       postMessage({width: width});
     }
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    StarsPage.context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top,
-                                   right - left, bottom - top);
+    // One ImageData over the picture in the program's memory, made again
+    // only when the picture moves or the memory grows: none to collect at
+    // each frame.
+    let image = StarsPage.image;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
+        image.width !== width || image.height !== height) {
+      image = StarsPage.image = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    }
+    StarsPage.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     if (scaled) {
       StarsPage.showOnScreen(left, top, right - left, bottom - top);
     }
@@ -181,14 +193,19 @@ mergeInto(LibraryManager.library, {
   // With a picture waiting, the sleep ends at the next animation frame: the
   // picture drawn then goes to the screen. A browser without animation
   // frames in workers wakes it on a timer at their rate. With none waiting
-  // (the picture still) a timer ends it, and the browser makes no frame for
-  // the page.
+  // (the picture still) a timer or a key ends it, and the browser makes no
+  // frame for the page.
   stars_sleep__deps: ["$StarsPage"],
   stars_sleep: function (milliseconds, pictureWaiting) {
     return Asyncify.handleAsync(function () {
       return new Promise(function (resolve) {
         if (!pictureWaiting) {
-          setTimeout(function () { resolve(false); }, milliseconds);
+          const timer = setTimeout(function () { StarsPage.wakeOnKey(); }, milliseconds);
+          StarsPage.wakeOnKey = function () {
+            clearTimeout(timer);
+            StarsPage.wakeOnKey = null;
+            resolve(false);
+          };
         } else if (typeof requestAnimationFrame === "function") {
           requestAnimationFrame(function () { resolve(true); });
         } else {

@@ -25,9 +25,9 @@ pc::RealTime::Clock::time_point WebRealTime::now() {
 namespace {
 
 // A still picture needs no wake at each refresh: the machine then sleeps at
-// least this long, runs the frames it missed when it wakes (its clock allows
-// 50 ms of them), and a key still acts within the interval.
-constexpr std::chrono::milliseconds still_wake_interval{32};
+// least this long (a key ends the sleep at once) and runs the frames it
+// missed when it wakes, which its clock allows up to 50 ms of.
+constexpr std::chrono::milliseconds still_wake_interval{40};
 
 }  // namespace
 

@@ -181,6 +181,8 @@ class Keys(PageCase):
         self.assert_still("+ stills them again")
         self.press("-")
         self.assert_moves("- lets two stars fly")
+        self.press("+")
+        self.assert_a_key_on_the_still_picture_acts_within_50_ms()
 
     def test_a_flood_of_presses_keeps_15_and_q_still_ends_the_run_at_once(self):
         self.assert_a_flood_keeps_15_and_q_still_ends_the_run()

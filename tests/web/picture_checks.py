@@ -360,6 +360,29 @@ class PictureChecks:
         self.assertLessEqual(max(drawn), WIDTH * HEIGHT, "a frame drew more than one picture")
         self.assertGreaterEqual(len(drawn), 0.9 * frames, "frames that drew no picture")
 
+    def assert_a_key_on_the_still_picture_acts_within_50_ms(self):
+        # The picture is still (no star flies); "-" as the page's message
+        # reaches the worker lets two stars fly, and the next picture put
+        # shows them. Measured in the worker, from the message to that put.
+        first_put_after_minus = """new Promise(resolve => {
+          const prototype = OffscreenCanvasRenderingContext2D.prototype;
+          const put = prototype.putImageData;
+          const start = performance.now();
+          prototype.putImageData = function (...args) {
+            prototype.putImageData = put;
+            resolve(performance.now() - start);
+            return put.apply(this, args);
+          };
+          self.onmessage({data: %s});
+        })""" % MINUS_MESSAGE
+        delays = []
+        for _ in range(5):
+            self.assert_still("the picture is still before the key")
+            delays.append(self.worker.evaluate(first_put_after_minus))
+            self.press("+")
+        delays.sort()
+        self.assertLessEqual(delays[len(delays) // 2], 50, "ms from the key to its picture: %r" % delays)
+
     def assert_a_flood_keeps_15_and_q_still_ends_the_run(self):
         # The worker keeps the presses as a PC's keyboard buffer does: 15
         # wait, a press while they do is lost. All at once, before any frame
