@@ -20,9 +20,32 @@ constexpr int ascii_dots_per_row = 2;
 
 }  // namespace
 
-CellCharacters cell_characters_for(bool answers_as_linux_console, std::string_view term) {
+namespace {
+
+bool console_device(std::string_view device) {
+    constexpr std::string_view tty = "/dev/tty";
+    if (device == "/dev/console") {
+        return true;
+    }
+    if (!device.starts_with(tty) || device.size() == tty.size()) {
+        return false;
+    }
+    return std::all_of(device.begin() + static_cast<std::ptrdiff_t>(tty.size()), device.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool term_says_nothing(std::string_view term) {
+    return term.empty() || term == "dumb" || term == "vt100" || term == "vt102";
+}
+
+}  // namespace
+
+CellCharacters cell_characters_for(bool answers_as_vt102, std::string_view term,
+                                   std::string_view device) {
     const bool linux_term = term == "linux" || term.starts_with("linux-");
-    return answers_as_linux_console || linux_term ? CellCharacters::ascii : CellCharacters::braille;
+    const bool console_answer =
+        answers_as_vt102 && (console_device(device) || term_says_nothing(term));
+    return linux_term || console_answer ? CellCharacters::ascii : CellCharacters::braille;
 }
 
 const CellPicture::Patterns& CellPicture::ascii_of_patterns() {

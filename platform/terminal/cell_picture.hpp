@@ -33,8 +33,15 @@ namespace platform {
 
 enum class CellCharacters { braille, ascii };
 
-// ASCII on the Linux console, braille everywhere else. `term`: TERM's value.
-CellCharacters cell_characters_for(bool answers_as_linux_console, std::string_view term);
+// ASCII on the Linux console, braille everywhere else. The console's font
+// has no braille. It is known by TERM (linux, linux-16color, ...), or by its
+// Device Attributes, a bare VT102 (ESC [ ? 6 c), on the console's own device
+// (/dev/ttyN, /dev/console) or where TERM says nothing (unset, empty, dumb,
+// vt100, vt102). Emulators in a desktop give that answer too (alacritty, st)
+// and draw braille: under their own TERM the answer alone does not make a
+// console. `term`: TERM's value; `device`: the terminal's device path, or "".
+CellCharacters cell_characters_for(bool answers_as_vt102, std::string_view term,
+                                   std::string_view device);
 
 class CellPicture {
   public:

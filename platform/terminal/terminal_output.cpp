@@ -84,9 +84,11 @@ void TerminalOutput::lay_out() {
         pixels_ = std::make_unique<PixelPicture>(*pixel_layout, protocol);
     } else {
         const char* term = std::getenv("TERM");
+        const char* device = ttyname(output_fd_);
         cells_ = std::make_unique<CellPicture>(
-            lay_out_cells(size),
-            cell_characters_for(replies.linux_console, term == nullptr ? "" : term));
+            lay_out_cells(size), cell_characters_for(replies.vt102_only,
+                                                     term == nullptr ? "" : term,
+                                                     device == nullptr ? "" : device));
         const CellLayout& layout = cells_->layout();
         shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     }

@@ -47,7 +47,7 @@ bool take_control_sequence(std::string_view parameters, std::string_view interme
     const std::vector<int> n = numbers_of(parameters);
     if (final == 'c' && private_form && intermediates.empty()) {
         replies.answered = true;
-        replies.linux_console = n.size() == 1 && n.front() == 6;
+        replies.vt102_only = n.size() == 1 && n.front() == 6;
         // From the VT220 on (class 62 and up) the attributes follow the class.
         if (n.front() >= 62) {
             for (std::size_t i = 1; i < n.size(); ++i) {

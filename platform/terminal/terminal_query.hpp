@@ -44,8 +44,9 @@ struct TerminalReplies {
     bool answered = false;  // the Device Attributes came
     bool sixel = false;
     bool kitty = false;
-    // The Device Attributes of the Linux console: a bare VT102 (ESC [ ? 6 c).
-    bool linux_console = false;
+    // The Device Attributes of a bare VT102 (ESC [ ? 6 c): the Linux console's,
+    // and some emulators' too.
+    bool vt102_only = false;
     int width_px = 0;
     int height_px = 0;
     std::optional<bool> cursor_shown;

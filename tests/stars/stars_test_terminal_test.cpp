@@ -172,35 +172,55 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatLiesAboutItsSizeIsDrawnInBounded
     }
 }
 
-// A terminal that answers as the Linux console (a bare VT102, TERM=linux),
-// whose fonts have no braille: the stars are ASCII dots, the caption is text,
-// and not one character outside ASCII is sent.
-TEST_F(StarsOnATerminalOfTheTests, TheLinuxConsoleGetsAsciiThatItsFontsHave) {
-    test_support::PtySession stars(
-        stars_alone(), {.extra_environment = {"TERM=linux"}, .size = winsize{25, 80, 0, 0}});
-    answer(stars, "\x1B[?6c");
-    ASSERT_TRUE(stars.read_until(caption, 10s)) << "no caption as text";
-    stars.read_for(500ms);  // stars move meanwhile
-    stars.write("q");
-    ASSERT_EQ(stars.wait_exit(10s), std::optional<int>(0));
-    stars.read_for(200ms);  // what the terminal still holds
-    // The text between the escape sequences.
-    std::string text;
-    std::string_view bytes = stars.output();
-    while (!bytes.empty()) {
-        const std::optional<platform::EscapeToken> token = platform::next_escape_token(bytes);
-        const std::size_t length = token ? token->bytes.size() : bytes.size();
-        if (!token || token->kind == platform::EscapeTokenKind::plain) {
-            text.append(bytes.substr(0, length));
+// Terminals that answer the Device Attributes as a bare VT102: the Linux
+// console (TERM=linux), whose fonts have no braille, gets ASCII dots, the
+// caption as text and not one character outside ASCII; desktop emulators that
+// answer so under their own TERM (alacritty, st) draw braille, and get it.
+TEST_F(StarsOnATerminalOfTheTests, TheBareVt102AnswerGivesAsciiOnlyToTheLinuxConsole) {
+    struct Case {
+        const char* term;
+        bool ascii;
+    };
+    for (const Case c : {Case{"TERM=linux", true}, Case{"TERM=alacritty", false},
+                         Case{"TERM=st-256color", false}}) {
+        SCOPED_TRACE(c.term);
+        std::vector<std::string> argv = stars_alone();
+        std::ranges::replace(argv, std::string("TERM=xterm-256color"), std::string(c.term));
+        test_support::PtySession stars(argv, {.size = winsize{25, 80, 0, 0}});
+        answer(stars, "\x1B[?6c");
+        ASSERT_TRUE(stars.read_until(caption, 10s)) << "no caption as text";
+        stars.read_for(500ms);  // stars move meanwhile
+        stars.write("q");
+        ASSERT_EQ(stars.wait_exit(10s), std::optional<int>(0));
+        stars.read_for(200ms);  // what the terminal still holds
+        // The text between the escape sequences.
+        std::string text;
+        std::string_view bytes = stars.output();
+        while (!bytes.empty()) {
+            const std::optional<platform::EscapeToken> token = platform::next_escape_token(bytes);
+            const std::size_t length = token ? token->bytes.size() : bytes.size();
+            if (!token || token->kind == platform::EscapeTokenKind::plain) {
+                text.append(bytes.substr(0, length));
+            }
+            bytes.remove_prefix(length);
         }
-        bytes.remove_prefix(length);
+        EXPECT_NE(text.find(caption), std::string::npos);
+        // Braille is U+2800 to U+28FF: E2 A0 80 to E2 A3 BF in UTF-8.
+        const bool braille = text.find("\xE2\xA0") != std::string::npos ||
+                             text.find("\xE2\xA1") != std::string::npos ||
+                             text.find("\xE2\xA2") != std::string::npos ||
+                             text.find("\xE2\xA3") != std::string::npos;
+        if (c.ascii) {
+            EXPECT_TRUE(std::ranges::none_of(text, [](char ch) { return (ch & 0x80) != 0; }))
+                << "braille or other characters beyond ASCII";
+            EXPECT_GE(std::ranges::count_if(
+                          text, [](char ch) { return ch == '\'' || ch == '.' || ch == ':'; }),
+                      10)
+                << "no stars drawn: " << text;
+        } else {
+            EXPECT_TRUE(braille) << "no braille cells: " << text;
+        }
     }
-    EXPECT_TRUE(std::ranges::none_of(text, [](char c) { return (c & 0x80) != 0; }))
-        << "braille or other characters beyond ASCII";
-    EXPECT_GE(std::ranges::count_if(text, [](char c) { return c == '\'' || c == '.' || c == ':'; }),
-              10)
-        << "no stars drawn: " << text;
-    EXPECT_NE(text.find(caption), std::string::npos);
 }
 
 // Where `bytes` break the rule that every escape sequence is whole and none

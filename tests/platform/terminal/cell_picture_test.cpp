@@ -148,23 +148,31 @@ TEST(CellPicture, TheLinuxConsoleGetsTwoDotsACellInAscii) {
 }
 
 TEST(CellPicture, AsciiOnlyOnTheLinuxConsole) {
+    constexpr auto ascii = platform::CellCharacters::ascii;
+    constexpr auto braille = platform::CellCharacters::braille;
     struct Case {
         const char* name;
         const char* term;
-        bool answers_as_linux_console;
+        bool answers_as_vt102;
+        const char* device;
         platform::CellCharacters want;
     };
     const Case cases[] = {
-        {"TERM=linux", "linux", false, platform::CellCharacters::ascii},
-        {"TERM=linux-16color", "linux-16color", false, platform::CellCharacters::ascii},
-        {"the console's Device Attributes under another TERM", "xterm", true,
-         platform::CellCharacters::ascii},
-        {"xterm", "xterm-256color", false, platform::CellCharacters::braille},
-        {"no TERM", "", false, platform::CellCharacters::braille},
-        {"a name that only begins so", "linuxish", false, platform::CellCharacters::braille},
+        {"TERM=linux", "linux", false, "/dev/pts/3", ascii},
+        {"TERM=linux-16color", "linux-16color", false, "", ascii},
+        {"the console's answer on its own device, another TERM", "xterm", true, "/dev/tty2", ascii},
+        {"the console's answer on /dev/console", "xterm-256color", true, "/dev/console", ascii},
+        {"the answer where TERM says nothing", "", true, "/dev/pts/3", ascii},
+        {"the answer under TERM=vt102", "vt102", true, "/dev/pts/3", ascii},
+        {"alacritty: the answer under its own TERM", "alacritty", true, "/dev/pts/3", braille},
+        {"st: the answer under its own TERM", "st-256color", true, "/dev/pts/4", braille},
+        {"xterm", "xterm-256color", false, "/dev/pts/0", braille},
+        {"no TERM, no answer", "", false, "", braille},
+        {"a name that only begins so", "linuxish", false, "", braille},
+        {"a pseudo-terminal named like a console is none", "xterm", true, "/dev/ttyS0", braille},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::cell_characters_for(c.answers_as_linux_console, c.term), c.want)
+        EXPECT_EQ(platform::cell_characters_for(c.answers_as_vt102, c.term, c.device), c.want)
             << c.name;
     }
 }

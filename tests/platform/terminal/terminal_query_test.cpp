@@ -68,13 +68,13 @@ TEST(TerminalAnswers, ParsedFromWhatCameBack) {
     }
 }
 
-// The Linux console answers the Device Attributes as a bare VT102, and only
-// it among the terminals tried.
-TEST(TerminalAnswers, TheLinuxConsoleIsKnownByItsDeviceAttributes) {
-    EXPECT_TRUE(platform::parse_replies("\x1B[?6c").linux_console);
+// The Linux console answers the Device Attributes as a bare VT102 (as do
+// some emulators); the answers of richer terminals are not taken for it.
+TEST(TerminalAnswers, ABareVt102IsKnownByItsDeviceAttributes) {
+    EXPECT_TRUE(platform::parse_replies("\x1B[?6c").vt102_only);
     for (const char* other : {"\x1B[?1;2c", "\x1B[?62;4c", "\x1B[?63;1;2;4;6;9;15;16;22;28c",
                               "\x1B[?6;4c", "\x1B[?65;1;9c"}) {
-        EXPECT_FALSE(platform::parse_replies(other).linux_console) << other + 1;
+        EXPECT_FALSE(platform::parse_replies(other).vt102_only) << other + 1;
     }
 }
 
