@@ -18,6 +18,7 @@
 #include "platform/window/gpu_evidence.hpp"
 #include "platform/window/session_bus.hpp"
 #include "platform/window/video_start_trial.hpp"
+#include "platform/window/wayland_decorations.hpp"
 #include "platform/window/window_identity.hpp"
 #include "platform/window/x11_server_hold.hpp"
 
@@ -126,6 +127,9 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
                 environment, "the window library crashed as it started (" + crash + ")");
             return nullptr;
         }
+    }
+    if (video_start_may_crash(environment)) {
+        keep_libdecor_from_a_decorating_compositor();
     }
     DrawingChoice drawing = choose_drawing(renderer_asked(), gpu_evidence(hold));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

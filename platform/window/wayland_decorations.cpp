@@ -1,0 +1,57 @@
+#include "platform/window/wayland_decorations.hpp"
+
+#include <SDL.h>
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+void note_global(void* data, wl_registry* /*registry*/, std::uint32_t /*name*/,
+                 const char* interface, std::uint32_t /*version*/) {
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+        *static_cast<bool*>(data) = true;
+    }
+}
+
+void note_global_removed(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
+
+constexpr wl_registry_listener registry_listener{note_global, note_global_removed};
+
+}  // namespace
+
+std::optional<bool> compositor_offers_decorations() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    bool offered = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    std::optional<bool> answer;
+    if (registry != nullptr &&
+        wl_registry_add_listener(registry, &registry_listener, &offered) == 0 &&
+        wl_display_roundtrip(display) >= 0) {
+        answer = offered;
+    }
+    if (registry != nullptr) {
+        wl_registry_destroy(registry);
+    }
+    wl_display_disconnect(display);
+    return answer;
+}
+
+void keep_libdecor_from_a_decorating_compositor() {
+    if (std::getenv("WAYLAND_SOCKET") != nullptr ||
+        std::getenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR") != nullptr) {
+        return;
+    }
+    if (compositor_offers_decorations().value_or(false)) {
+        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+    }
+}
+
+}  // namespace platform
