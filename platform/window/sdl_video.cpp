@@ -128,9 +128,7 @@ std::unique_ptr<SdlVideo> SdlVideo::start(std::string& why_not) {
             return nullptr;
         }
     }
-    if (video_start_may_crash(environment)) {
-        keep_libdecor_from_a_decorating_compositor();
-    }
+    keep_libdecor_from_a_decorating_compositor(environment);
     DrawingChoice drawing = choose_drawing(renderer_asked(), gpu_evidence(hold));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why_not = unreachable_display(environment, SDL_GetError());

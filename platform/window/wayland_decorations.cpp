@@ -44,8 +44,11 @@ std::optional<bool> compositor_offers_decorations() {
     return answer;
 }
 
-void keep_libdecor_from_a_decorating_compositor() {
-    if (std::getenv("WAYLAND_SOCKET") != nullptr ||
+void keep_libdecor_from_a_decorating_compositor(const DisplayEnvironment& environment) {
+    const bool may_go_to_wayland = environment.video_driver.empty()
+                                       ? !environment.wayland_display.empty()
+                                       : names_driver(environment.video_driver, "wayland");
+    if (!may_go_to_wayland || environment.runtime_directory.empty() || environment.wayland_socket ||
         std::getenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR") != nullptr) {
         return;
     }

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include "platform/window/display_environment.hpp"
+
 namespace platform {
 
 // Nothing when the compositor cannot be reached (SDL then says why).
@@ -20,8 +22,10 @@ std::optional<bool> compositor_offers_decorations();
 
 // Sets SDL's hint against libdecor where the compositor decorates, unless
 // the user set SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR. Before SDL's video starts,
-// and only where SDL may go to Wayland; never with WAYLAND_SOCKET, whose one
-// connection is SDL's.
-void keep_libdecor_from_a_decorating_compositor();
+// and only where SDL may go to Wayland (SDL_VIDEODRIVER names wayland, or
+// is unset with WAYLAND_DISPLAY set) and its socket can be found (the
+// runtime directory set); never with WAYLAND_SOCKET, whose one connection is
+// SDL's. Anywhere else nothing is asked, and nothing is said.
+void keep_libdecor_from_a_decorating_compositor(const DisplayEnvironment& environment);
 
 }  // namespace platform
