@@ -15,6 +15,13 @@ bool PacedDisplay::set_video_mode(common::VideoMode number) {
     if (!screen_.set_mode(number)) {
         return false;
     }
+    if (showing()) {
+        // The next refresh: a period from now, or the output's next signal.
+        first_frame_due_ = time_.now() + refresh_period_;
+        if (const std::optional<long> signal = output_.picture_signal()) {
+            presented_signal_ = *signal;
+        }
+    }
     charge(service_cost::mode_set);
     catch_up();
     return true;
@@ -68,6 +75,9 @@ bool PacedDisplay::take_input() {
     if (!showing() || closed_) {
         return !closed_;
     }
+    if (first_frame_due_) {
+        present_first_frame();
+    }
     const RealClock::time_point now = time_.now();
     if (now - input_taken_at_ < input_interval) {
         return true;
@@ -104,6 +114,12 @@ void PacedDisplay::refresh_if_due(RealClock::time_point now) {
             next_refresh_ = now + refresh_period_;
         }
     }
+    if (first_frame_due_) {
+        if (signal ? due : now >= *first_frame_due_) {
+            present_first_frame();
+        }
+        return;
+    }
     if (!due) {
         return;
     }
@@ -112,6 +128,14 @@ void PacedDisplay::refresh_if_due(RealClock::time_point now) {
     }
     // Released, the window still shows the end of the run (the text mode put
     // back); an output that gave its screen back draws nothing itself.
+    present();
+}
+
+void PacedDisplay::present_first_frame() {
+    first_frame_due_.reset();
+    if (const std::optional<long> signal = output_.picture_signal()) {
+        presented_signal_ = *signal;
+    }
     present();
 }
 

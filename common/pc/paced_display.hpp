@@ -113,6 +113,7 @@ class PacedDisplay final : public common::DisplayModeControl {
     void keep_pace();
     void catch_up();
     void refresh_if_due(RealClock::time_point now);
+    void present_first_frame();
     // The screen's changes since the last frame, drawn into the picture and
     // handed to the output as the next frame.
     void present();
@@ -135,6 +136,11 @@ class PacedDisplay final : public common::DisplayModeControl {
     std::chrono::nanoseconds refresh_period_ = default_refresh_period;
     RealClock::time_point next_refresh_{};
     long presented_signal_ = -1;  // of the output's picture signal, if it has one
+    // After a mode set the first frame waits for what the program draws: it
+    // goes out when the program first looks at the keyboard (its picture is
+    // drawn then), or at the refresh a period later, whichever comes first,
+    // so that the first picture seen is not the mode set's blank screen.
+    std::optional<RealClock::time_point> first_frame_due_;
     KeyBuffer keys_;
     RealClock::time_point input_taken_at_{};
     bool closed_ = false;

@@ -114,6 +114,46 @@ TEST(PacedDisplay, ASlowHostIsNotCaughtUpInABurst) {
         << "the machine raced to catch up";
 }
 
+// The first picture after a mode set is what the program drew before it
+// first looked at the keyboard, not the blank screen of the mode set; a
+// program that does not look gets it at the next refresh. The next refresh
+// of an output with a picture signal is its next signal.
+TEST(PacedDisplay, TheFirstFrameAfterAModeSetHoldsWhatWasDrawnBeforeTheKeyboardWasAsked) {
+    struct Case {
+        const char* name;
+        bool looks_at_the_keyboard;
+        std::optional<long> signal;
+    };
+    for (const Case c : {Case{"a look at the keyboard", true, std::nullopt},
+                         Case{"no look: the next refresh", false, std::nullopt},
+                         Case{"no look, a picture signal: the next signal", false, 0L}}) {
+        SCOPED_TRACE(c.name);
+        FakeDisplayOutput output;
+        FakeRealTime time;
+        output.period = 10ms;
+        output.signal = c.signal;
+        pc::PacedDisplay display(output, time);
+        ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+        EXPECT_EQ(output.presents, 0) << "the mode set's blank screen shown";
+        display.write_pixel(17, 50, 15);
+        if (c.looks_at_the_keyboard) {
+            ASSERT_TRUE(display.take_input());
+        } else {
+            for (int i = 0; output.presents == 0 && i < 1'000; ++i) {
+                if (c.signal && i == 500) {
+                    output.signal = *c.signal + 1;
+                }
+                display.write_pixel(i % 320, 1, 0);
+            }
+            EXPECT_GE(time.since_start(), c.signal ? 0ms : 10ms) << "before the next refresh";
+        }
+        ASSERT_EQ(output.presents, 1);
+        EXPECT_TRUE(output.whole);
+        ASSERT_EQ(output.indices.size(), 320U * 200U);
+        EXPECT_EQ(output.indices[50 * 320 + 17], 15) << "the first frame without the drawing";
+    }
+}
+
 // Every refresh hands the output one frame: the picture the screen shows, and
 // what changed in it since the last frame, collected once whatever the output.
 TEST(PacedDisplay, EachRefreshHandsTheOutputThePictureAndItsChanges) {
@@ -121,6 +161,7 @@ TEST(PacedDisplay, EachRefreshHandsTheOutputThePictureAndItsChanges) {
     FakeRealTime time;
     pc::PacedDisplay display(output, time);
     ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    ASSERT_TRUE(display.take_input());  // the program looks at the keyboard
     EXPECT_TRUE(output.whole) << "the mode set's first frame";
     ASSERT_EQ(output.width_px, 320);
     ASSERT_EQ(output.indices.size(), 320U * 200U);
@@ -255,6 +296,7 @@ TEST(PacedDisplay, WaitsForInputRefreshingTheOutputUntilItCloses) {
     output.period = 10ms;
     pc::PacedDisplay display(output, time);
     ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+    ASSERT_TRUE(display.take_input());  // the first frame
     EXPECT_TRUE(display.wait_for_input([](std::optional<Clock::time_point>) { return true; }));
 
     int waits = 0;
