@@ -1,11 +1,13 @@
 #include "platform/window/sdl_window.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "platform/window/first_window_size.hpp"
 #include "platform/window/sdl_keys.hpp"
 #include "platform/window/window_identity.hpp"
 #include "platform/window/window_picture.hpp"
+#include "platform/window/x11_frame_estimate.hpp"
 #include "platform/window/x11_window.hpp"
 
 namespace platform {
@@ -16,13 +18,21 @@ constexpr int default_refresh_hz = 60;
 constexpr const char* window_title = "stars";
 
 // The first size follows the usable area of the display the window opens on
-// (first_window_size.hpp); 640 x 480 when SDL cannot tell it.
+// (first_window_size.hpp); 640 x 480 when SDL cannot tell it. The window
+// manager is asked for its frame only on X11 and where the frame decides
+// the size, which costs a round trip to it.
 WindowExtent initial_size() {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
         return {640, 480};
     }
-    return first_window_size(usable.w, usable.h);
+    FrameExtent frame = frame_allowance;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11" &&
+        frame_decides_first_size(usable.w, usable.h)) {
+        frame = told_frame().value_or(frame_allowance);
+    }
+    return first_window_size(usable.w, usable.h, frame);
 }
 
 }  // namespace
@@ -151,8 +161,7 @@ void SdlWindow::handle_key_press(const SDL_KeyboardEvent& event, pc::KeyBuffer& 
 void SdlWindow::toggle_full_screen() {
     redraw_needed_ = true;
     if (covers_display_) {
-        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        place_window_area(window_, windowed_, frame_shift_);
         covers_display_ = false;
         return;
     }
@@ -172,8 +181,7 @@ void SdlWindow::toggle_full_screen() {
             }
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
             SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-            SDL_SetWindowPosition(window_, display.x, display.y);
-            SDL_SetWindowSize(window_, display.w, display.h);
+            place_window_area(window_, display, frame_shift_);
             covers_display_ = true;
             break;
         }

@@ -17,6 +17,7 @@
 #include "common/pc/screen_frame.hpp"
 #include "platform/window/sdl_keys.hpp"
 #include "platform/window/sdl_video.hpp"
+#include "platform/window/x11_window.hpp"
 
 namespace platform {
 
@@ -67,6 +68,7 @@ class SdlWindow {
     bool screenshot_asked_ = false;
     bool covers_display_ = false;  // full screen without a window manager
     SDL_Rect windowed_{};          // where the window was before it covered the display
+    FrameShift frame_shift_;       // what the window manager's frame adds to a move
     bool closed_ = false;
 };
 

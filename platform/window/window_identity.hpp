@@ -1,9 +1,11 @@
 // How the desktop recognises the window of stars: its application id and its
-// icon. The id is the desktop entry's name (org.example.kaldover.stars), given
-// to SDL as the X11 window class and as the Wayland app id, so that task bars
-// and Alt-Tab find the entry and its icon; the entry's StartupWMClass is the
-// same name. The icon is handed over as pixels drawn at start, so that no
-// file the package may not hold is read at run time.
+// icon. The id is "stars", the desktop entry's id (stars.desktop) and its
+// icon's name, given to SDL as the X11 window class and as the Wayland app
+// id, so that task bars and Alt-Tab find the entry and its icon; the entry's
+// StartupWMClass is the same name. A word a person reads, since task bars
+// that group windows (jwm's) show the class as the group's label. The icon is
+// handed over as pixels drawn at start, so that no file the package may not
+// hold is read at run time.
 #pragma once
 
 #include <SDL.h>

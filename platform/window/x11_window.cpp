@@ -4,9 +4,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <climits>
 #include <optional>
-#include <vector>
+
+#include "platform/window/x11_properties.hpp"
 
 namespace platform {
 
@@ -57,55 +57,6 @@ class Probe {
     Probe& operator=(const Probe&) = delete;
 };
 
-// The 32-bit items of a property: nothing when it is missing or of another type.
-std::vector<unsigned long> property_items(Display* display, Window window, const char* name,
-                                          Atom type) {
-    const Atom property = XInternAtom(display, name, False);
-    Atom actual_type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    const Probe probe;
-    if (XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, False, type, &actual_type,
-                           &format, &count, &left, &data) == Success &&
-        actual_type == type && format == 32 && data != nullptr) {
-        // Xlib hands 32-bit items over as longs.
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return items;
-}
-
-bool holds(const std::vector<unsigned long>& items, unsigned long item) {
-    for (const unsigned long value : items) {
-        if (value == item) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// An EWMH window manager names a window of its own on the root window, which
-// names itself again; a stale name from a window manager that has gone does not.
-bool window_manager_offers_full_screen(Display* display) {
-    const Window root = DefaultRootWindow(display);
-    const auto check = property_items(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    if (check.size() != 1) {
-        return false;
-    }
-    const auto again = property_items(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    if (again != check) {
-        return false;
-    }
-    return holds(property_items(display, root, "_NET_SUPPORTED", XA_ATOM),
-                 XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-}
-
 }  // namespace
 
 FullScreenWay full_screen_way(SDL_Window* window) {
@@ -113,12 +64,15 @@ FullScreenWay full_screen_way(SDL_Window* window) {
     if (!x11) {
         return FullScreenWay::sdl;
     }
-    return window_manager_offers_full_screen(x11->display) ? FullScreenWay::window_manager
-                                                           : FullScreenWay::cover_the_display;
+    const Probe probe;
+    return window_manager_supports(x11->display, "_NET_WM_STATE_FULLSCREEN")
+               ? FullScreenWay::window_manager
+               : FullScreenWay::cover_the_display;
 }
 
 bool shown_full_screen(SDL_Window* window) {
     const std::optional<X11Handles> x11 = x11_handles(window);
+    const Probe probe;
     return x11 && holds(property_items(x11->display, x11->window, "_NET_WM_STATE", XA_ATOM),
                         XInternAtom(x11->display, "_NET_WM_STATE_FULLSCREEN", False));
 }
@@ -140,6 +94,34 @@ void ask_for_full_screen(SDL_Window* window, bool full_screen) {
     XSendEvent(x11->display, DefaultRootWindow(x11->display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x11->display);
+}
+
+void place_window_area(SDL_Window* window, const SDL_Rect& area, FrameShift& shift) {
+    SDL_SetWindowSize(window, area.w, area.h);
+    int before_x = 0;
+    int before_y = 0;
+    SDL_GetWindowPosition(window, &before_x, &before_y);
+    // SDL waits a moment for the window manager's move and then tells where
+    // the window is; a window that did not move tells nothing of a shift.
+    SDL_SetWindowPosition(window, area.x - shift.x_px, area.y - shift.y_px);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const bool moved = x != before_x || y != before_y;
+    if (moved && (x != area.x || y != area.y)) {
+        const FrameShift learnt_before = shift;
+        shift.x_px += x - area.x;
+        shift.y_px += y - area.y;
+        SDL_SetWindowPosition(window, area.x - shift.x_px, area.y - shift.y_px);
+        SDL_GetWindowPosition(window, &x, &y);
+        // A window manager that keeps its frames on the screen does not let
+        // the window go there: that is no shift of the frame's, and is not
+        // learnt, so that it does not carry the windowed position away.
+        if (x != area.x || y != area.y) {
+            shift = learnt_before;
+        }
+    }
+    SDL_RaiseWindow(window);
 }
 
 void watch_for_destruction(SDL_Window* window) {

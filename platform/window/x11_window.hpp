@@ -6,7 +6,13 @@
 // server none does, and the picture would be laid out for a size the window
 // does not have. So on X11 the window's state is read from the window
 // manager's own property, and without a window manager that offers full screen
-// the window is moved over the whole display instead.
+// the window is moved over the whole display instead: its own area at the
+// display's corner with the display's size, and back where it was on the
+// second press. A window manager that draws frames but offers no full screen
+// (twm) puts its frame where the window asks to be, not the window, which so
+// lands below the title bar, a little further down at every return: the
+// shift it makes is learnt and taken back, which leaves the frame beyond the
+// display's edges while the window covers it.
 //
 // Xlib's default error handler ends the process with status 1 when a request
 // names a window that is gone. An error about this window, or its
@@ -30,6 +36,18 @@ FullScreenWay full_screen_way(SDL_Window* window);
 // _NET_WM_STATE), and the request to change it.
 bool shown_full_screen(SDL_Window* window);
 void ask_for_full_screen(SDL_Window* window, bool full_screen);
+
+// How far a window manager puts the window's own area from where the window
+// asked to be, learnt as the window is placed.
+struct FrameShift {
+    int x_px = 0;
+    int y_px = 0;
+};
+// Sizes the window and puts its own area at `area`, on top: asked at `area`
+// less the shift learnt so far, and where it still lands elsewhere, the shift
+// is learnt anew and the window asked once more; a shift that does not bring
+// it there is forgotten again.
+void place_window_area(SDL_Window* window, const SDL_Rect& area, FrameShift& shift);
 
 // Watches the window from now until end_destruction_watch(), which comes after
 // the window's own destruction and before SDL's video ends (which puts back

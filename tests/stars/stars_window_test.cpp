@@ -3,9 +3,13 @@
 // matrix (tests/reliability/stars_matrix_test.cpp).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +17,7 @@
 #include "star_field_caption.hpp"
 #include "stars/star_field_icon.hpp"
 #include "temp_directory.hpp"
+#include "weston_server.hpp"
 #include "window_damage.hpp"
 #include "window_manager.hpp"
 #include "xvfb_server.hpp"
@@ -57,6 +62,40 @@ int lit_stars(const Screenshot& shot) {
         }
     }
     return lit;
+}
+
+// Where the window's own area is on the screen, without a window manager's
+// frame, and its size.
+struct WindowArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const WindowArea&, const WindowArea&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowArea& area) {
+    return out << area.width << " x " << area.height << " at " << area.x << "," << area.y;
+}
+
+std::optional<WindowArea> window_area(const XvfbServer& server, const std::string& window) {
+    const std::optional<std::string> info =
+        stars_test::shell_output("xwininfo -id " + window, server.environment(), 5s);
+    if (!info) {
+        return std::nullopt;
+    }
+    const auto field = [&](const std::string& name) -> std::optional<int> {
+        const std::size_t at = info->find("  " + name + ": ");
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::atoi(info->c_str() + at + name.size() + 4);
+    };
+    const auto x = field("Absolute upper-left X");
+    const auto y = field("Absolute upper-left Y");
+    const auto width = field("Width");
+    const auto height = field("Height");
+    if (!x || !y || !width || !height) {
+        return std::nullopt;
+    }
+    return WindowArea{*x, *y, *width, *height};
 }
 
 class StarsWindow : public ::testing::Test {
@@ -128,6 +167,17 @@ class StarsWindow : public ::testing::Test {
     bool takes_size(const std::string& window, stars_test::WindowSize size) {
         for (int tries = 0; tries < 50; ++tries) {
             if (stars_test::window_size(*server, window) == size) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // Whether the window's own area is `area` within a few seconds.
+    bool takes_area(const std::string& window, const WindowArea& area) {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (window_area(*server, window) == area) {
                 return true;
             }
             std::this_thread::sleep_for(100ms);
@@ -279,17 +329,32 @@ TEST_F(StarsWindow, AnyWindowSizeKeepsThePictureFourByThreeBetweenBlackBars) {
     EXPECT_EQ(stars->wait_exit(10s), 0);
 }
 
-// Alt+Enter takes the window to full screen and a second press brings back its
-// windowed size, with a window manager (which makes it full screen on request)
-// and without one (where the window covers the display itself); each time the
-// picture is laid out for the size the window really has.
-TEST_F(StarsWindow, AltEnterTogglesFullScreenWithOrWithoutAWindowManager) {
-    for (const bool window_manager : {false, true}) {
-        SCOPED_TRACE(window_manager ? "openbox" : "no window manager");
+// Alt+Enter takes the window to full screen and a second press brings it back
+// where it was, at its windowed size, round trip after round trip: with an
+// EWMH window manager (full screen on request), with twm (frames and title
+// bars, no full screen of its own: the window covers the display itself, the
+// frame beyond the display's edges) and without one. In full screen the
+// window's own area is the whole screen and the screen shows nothing but the
+// window: no title bar, no border. The picture stands still (count 0), so
+// that the screen and the window can be held against each other; each time it
+// is laid out for the size the window really has.
+TEST_F(StarsWindow, AltEnterTogglesFullScreenAndBringsTheWindowBackWhereItWas) {
+    struct Case {
+        const char* name;
+        std::optional<stars_test::WindowManagerKind> manager;
+    };
+    const Case cases[] = {
+        {"no window manager", std::nullopt},
+        {"openbox", stars_test::WindowManagerKind::openbox},
+        {"twm", stars_test::WindowManagerKind::twm},
+    };
+    const WindowArea whole_screen{0, 0, 1280, 1024};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::unique_ptr<stars_test::WindowManager> manager;
-        if (window_manager) {
+        if (c.manager) {
             std::string why_not;
-            manager = stars_test::WindowManager::start(*server, why_not);
+            manager = stars_test::WindowManager::start(*server, why_not, *c.manager);
             ASSERT_NE(manager, nullptr) << why_not;
         }
         auto stars = start_stars();
@@ -297,18 +362,31 @@ TEST_F(StarsWindow, AltEnterTogglesFullScreenWithOrWithoutAWindowManager) {
             stars_test::find_window(*server, stars->pid(), 10s);
         ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
         ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
-        ASSERT_EQ(stars_test::window_size(*server, *window), (stars_test::WindowSize{640, 480}));
-        for (const bool full_screen : {true, false, true, false}) {
-            SCOPED_TRACE(full_screen ? "to full screen" : "back");
+        const std::optional<WindowArea> windowed = window_area(*server, *window);
+        ASSERT_TRUE(windowed.has_value());
+        ASSERT_EQ(windowed->width, 640);
+        ASSERT_EQ(windowed->height, 480);
+        ASSERT_TRUE(
+            run("xdotool type --delay 30 --window " + *window + " " + std::string(25, '+')));
+        ASSERT_TRUE(stands_still(*window));
+        for (int round_trip = 1; round_trip <= 3; ++round_trip) {
+            SCOPED_TRACE("round trip " + std::to_string(round_trip));
             ASSERT_TRUE(run("xdotool key --window " + *window + " alt+Return"));
-            const stars_test::WindowSize size =
-                full_screen ? stars_test::WindowSize{1280, 1024} : stars_test::WindowSize{640, 480};
-            ASSERT_TRUE(takes_size(*window, size));
+            ASSERT_TRUE(takes_area(*window, whole_screen))
+                << "full screen: " << window_area(*server, *window).value_or(WindowArea{});
             const std::optional<Screenshot> shot = picture_with_caption(*window);
             ASSERT_TRUE(shot.has_value()) << "the caption is not where the window's size puts it";
+            const std::optional<Screenshot> screen = stars_test::take_screenshot(*server, "root");
+            ASSERT_TRUE(screen.has_value());
+            EXPECT_TRUE(screen->rgb == shot->rgb) << "the screen shows more than the window";
+
+            ASSERT_TRUE(run("xdotool key --window " + *window + " alt+Return"));
+            ASSERT_TRUE(takes_area(*window, *windowed))
+                << "back at " << window_area(*server, *window).value_or(WindowArea{}) << ", not at "
+                << *windowed;
+            ASSERT_TRUE(picture_with_caption(*window).has_value());
         }
-        quit_by_q(*window);
-        EXPECT_EQ(stars->wait_exit(10s), 0);
+        quit(*stars, *window);
     }
 }
 
@@ -521,7 +599,7 @@ TEST_F(StarsWindow, TheWindowHasTheStarFieldIconAndTheDesktopEntrysClass) {
     ASSERT_TRUE(picture_with_caption(*window).has_value()) << "the caption never showed";
 
     const std::string wm_class = desktop_entry_value("StartupWMClass");
-    ASSERT_EQ(wm_class, "org.example.kaldover.stars");
+    ASSERT_EQ(wm_class, "stars");
     const std::optional<std::string> class_hint = stars_test::shell_output(
         "xprop -id " + *window + " -notype WM_CLASS", server->environment(), 10s);
     ASSERT_TRUE(class_hint.has_value());
@@ -559,21 +637,82 @@ TEST_F(StarsWindow, TheWindowHasTheStarFieldIconAndTheDesktopEntrysClass) {
     EXPECT_EQ(stars->wait_exit(10s), 0);
 }
 
-// On a 3840 x 2160 screen the window opens at 1920 x 1440, six times the
-// picture's 320 x 240, and the picture fills it.
-TEST_F(StarsWindow, OnA4KScreenTheWindowOpensAt1920x1440) {
+// On Wayland the app id is the desktop entry's id as well, which is how the
+// compositor finds the entry and its icon: as the window library asks for it
+// (WAYLAND_DEBUG shows the requests), in a Weston of the test's own.
+TEST(StarsWindowOnWayland, TheAppIdIsTheDesktopEntrysId) {
+    for (const char* tool : {"weston", "Xvfb"}) {
+        if (!stars_test::on_path(tool)) {
+            GTEST_SKIP() << tool << " is not installed (scripts/setup-debian installs it)";
+        }
+    }
     std::string why_not;
-    server = XvfbServer::start(why_not, "3840x2160x24");
-    ASSERT_NE(server, nullptr) << why_not;
-    auto stars = start_stars();
-    const std::optional<std::string> window = stars_test::find_window(*server, stars->pid(), 10s);
-    ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
-    const std::optional<Screenshot> shot = picture_with_caption(*window);
-    ASSERT_TRUE(shot.has_value()) << "the caption never showed";
-    EXPECT_EQ(stars_test::window_size(*server, *window), (stars_test::WindowSize{1920, 1440}));
-    EXPECT_GT(lit_stars(*shot), 5);
-    quit_by_q(*window);
-    EXPECT_EQ(stars->wait_exit(10s), 0);
+    const auto weston =
+        stars_test::WestonServer::start(why_not, stars_test::WestonBackend::nested_in_xvfb);
+    ASSERT_NE(weston, nullptr) << why_not;
+    std::vector<std::string> argv{"/usr/bin/env", "-i"};
+    for (const std::string& entry : weston->environment()) {
+        argv.push_back(entry);
+    }
+    argv.emplace_back("WAYLAND_DEBUG=1");
+    argv.push_back(stars_program);
+    test_support::PtySession stars(argv);
+    const std::string id = std::filesystem::path(desktop_entry).stem();
+    ASSERT_EQ(id, "stars");
+    EXPECT_TRUE(stars.read_until(".set_app_id(\"" + id + "\")", 10s))
+        << stars.output().substr(0, 4000);
+    stars.send_signal(SIGTERM);
+    EXPECT_TRUE(stars.wait_exit(10s).has_value()) << "still running after SIGTERM";
+}
+
+// The window opens at the largest multiple of 320 x 240 within about two
+// thirds of the screen's height, and at 640 x 480 at least where that fits
+// with the frame: the frame the window manager tells (openbox's, 25 px high,
+// leaves room on a screen 520 px high), else an allowance of 50 px (which
+// does not). The picture fills it.
+TEST_F(StarsWindow, TheFirstWindowSizeFollowsTheScreenAndTheFrame) {
+    struct Case {
+        const char* screen;
+        bool openbox;
+        stars_test::WindowSize size;
+    };
+    const Case cases[] = {
+        {"3840x2160x24", false, {1920, 1440}},
+        {"800x600x24", false, {640, 480}},
+        {"800x520x24", true, {640, 480}},
+        {"800x520x24", false, {320, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.openbox ? " with openbox" : ""));
+        std::string why_not;
+        server.reset();
+        server = XvfbServer::start(why_not, c.screen);
+        ASSERT_NE(server, nullptr) << why_not;
+        std::unique_ptr<stars_test::WindowManager> manager;
+        if (c.openbox) {
+            manager = stars_test::WindowManager::start(*server, why_not);
+            ASSERT_NE(manager, nullptr) << why_not;
+        }
+        auto stars = start_stars();
+        const std::optional<std::string> window =
+            stars_test::find_window(*server, stars->pid(), 10s);
+        ASSERT_TRUE(window.has_value()) << "no window; output: " << stars->output();
+        const auto opened = [&] {
+            const auto size = stars_test::window_size(*server, *window);
+            return size ? std::to_string(size->width) + " x " + std::to_string(size->height) : "";
+        };
+        ASSERT_TRUE(takes_size(*window, c.size)) << "opened at " << opened();
+        // At 320 x 240 a screen pixel is 1.2 window rows high, smoothed grey:
+        // no pure white to find the caption by.
+        if (c.size.width >= 640) {
+            const std::optional<Screenshot> shot = picture_with_caption(*window);
+            ASSERT_TRUE(shot.has_value()) << "the caption never showed";
+            EXPECT_EQ(shot->width, c.size.width);
+            EXPECT_GT(lit_stars(*shot), 5);
+        }
+        quit_by_q(*window);
+        EXPECT_EQ(stars->wait_exit(10s), 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A window manager on the test's own X server: openbox, its log in a directory
-// of its own, ended by its process id.
+// A window manager on the test's own X server, its files in a directory of its
+// own, ended by its process id: openbox (EWMH: full screen on request, frame
+// extents), or twm (frames and title bars, no EWMH at all).
 #pragma once
 
 #include <sys/types.h>
@@ -12,11 +13,15 @@
 
 namespace stars_test {
 
+enum class WindowManagerKind { openbox, twm };
+
 class WindowManager {
   public:
-    // Nothing, with the reason in `why_not`, when openbox is missing or did not
-    // take over the screen within a few seconds.
-    static std::unique_ptr<WindowManager> start(const XvfbServer& server, std::string& why_not);
+    // Nothing, with the reason in `why_not`, when the window manager is
+    // missing or did not take over the screen within a few seconds.
+    static std::unique_ptr<WindowManager> start(
+        const XvfbServer& server, std::string& why_not,
+        WindowManagerKind kind = WindowManagerKind::openbox);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
