@@ -1,5 +1,5 @@
 // stars: a 320 x 200 star field in a window, or in the terminal when there is
-// no graphical display. "+" and "-" change the number of stars, "q" quits.
+// no graphical display. "+" makes the stars fewer, "-" more, "q" quits.
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 """The star field's web page as a user's machine pays for it:
 
-  1. the bytes a static server sends for the page, the .js and the .wasm,
+  1. the bytes a static server sends for the page, its scripts and the .wasm,
      gzip-compressed (level 6, as servers compress by default), against the
      budget of 250 kB;
   2. the CPU time of headless chromium's renderer processes while 50 stars fly
@@ -38,7 +38,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import devtools  # noqa: E402
 
-SITE_FILES = ("index.html", "stars.js", "stars.wasm")
+SITE_FILES = ("index.html", "page.js", "start.js", "stars.js", "stars.wasm")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 

@@ -86,9 +86,9 @@ void TerminalOutput::lay_out() {
         const char* term = std::getenv("TERM");
         const char* device = ttyname(output_fd_);
         cells_ = std::make_unique<CellPicture>(
-            lay_out_cells(size), cell_characters_for(replies.vt102_only,
-                                                     term == nullptr ? "" : term,
-                                                     device == nullptr ? "" : device));
+            lay_out_cells(size),
+            cell_characters_for(replies.vt102_only, term == nullptr ? "" : term,
+                                device == nullptr ? "" : device));
         const CellLayout& layout = cells_->layout();
         shown_cells_.assign(static_cast<std::size_t>(layout.columns) * layout.rows, U' ');
     }

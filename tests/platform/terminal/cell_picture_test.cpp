@@ -153,23 +153,23 @@ TEST(CellPicture, AsciiOnlyOnTheLinuxConsole) {
     struct Case {
         const char* name;
         const char* term;
-        bool answers_as_vt102;
         const char* device;
+        bool answers_as_vt102;
         platform::CellCharacters want;
     };
     const Case cases[] = {
-        {"TERM=linux", "linux", false, "/dev/pts/3", ascii},
-        {"TERM=linux-16color", "linux-16color", false, "", ascii},
-        {"the console's answer on its own device, another TERM", "xterm", true, "/dev/tty2", ascii},
-        {"the console's answer on /dev/console", "xterm-256color", true, "/dev/console", ascii},
-        {"the answer where TERM says nothing", "", true, "/dev/pts/3", ascii},
-        {"the answer under TERM=vt102", "vt102", true, "/dev/pts/3", ascii},
-        {"alacritty: the answer under its own TERM", "alacritty", true, "/dev/pts/3", braille},
-        {"st: the answer under its own TERM", "st-256color", true, "/dev/pts/4", braille},
-        {"xterm", "xterm-256color", false, "/dev/pts/0", braille},
-        {"no TERM, no answer", "", false, "", braille},
-        {"a name that only begins so", "linuxish", false, "", braille},
-        {"a pseudo-terminal named like a console is none", "xterm", true, "/dev/ttyS0", braille},
+        {"TERM=linux", "linux", "/dev/pts/3", false, ascii},
+        {"TERM=linux-16color", "linux-16color", "", false, ascii},
+        {"the console's answer on its own device, another TERM", "xterm", "/dev/tty2", true, ascii},
+        {"the console's answer on /dev/console", "xterm-256color", "/dev/console", true, ascii},
+        {"the answer where TERM says nothing", "", "/dev/pts/3", true, ascii},
+        {"the answer under TERM=vt102", "vt102", "/dev/pts/3", true, ascii},
+        {"alacritty: the answer under its own TERM", "alacritty", "/dev/pts/3", true, braille},
+        {"st: the answer under its own TERM", "st-256color", "/dev/pts/4", true, braille},
+        {"xterm", "xterm-256color", "/dev/pts/0", false, braille},
+        {"no TERM, no answer", "", "", false, braille},
+        {"a name that only begins so", "linuxish", "", false, braille},
+        {"a pseudo-terminal named like a console is none", "xterm", "/dev/ttyS0", true, braille},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::cell_characters_for(c.answers_as_vt102, c.term, c.device), c.want)
