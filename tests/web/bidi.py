@@ -270,38 +270,36 @@ class Realm:
             raise ProtocolError("%s threw: %s" % (what, details.get("text", details)))
         return remote_value(answer["result"])
 
-    def evaluate(self, expression, timeout=30.0, user_activation=False):
-        """The value of a JavaScript expression (promises awaited)."""
+    def _run(self, command, what, script, timeout, user_activation):
+        """script.evaluate or script.callFunction with `script` (its own
+        parameters) in this realm, promises awaited; the value, or
+        ProtocolError naming `what`."""
         answer = self.browser.call(
-            "script.evaluate",
-            {
-                "expression": expression,
-                "target": self.target,
-                "awaitPromise": True,
-                "resultOwnership": "none",
-                "userActivation": user_activation,
-                "serializationOptions": {"maxObjectDepth": 10},
-            },
+            command,
+            dict(
+                script,
+                target=self.target,
+                awaitPromise=True,
+                resultOwnership="none",
+                userActivation=user_activation,
+                serializationOptions={"maxObjectDepth": 10},
+            ),
             timeout + 5,
         )
-        return self._result(expression, answer)
+        return self._result(what, answer)
+
+    def evaluate(self, expression, timeout=30.0, user_activation=False):
+        """The value of a JavaScript expression (promises awaited)."""
+        return self._run("script.evaluate", expression, {"expression": expression}, timeout,
+                         user_activation)
 
     def call_function(self, declaration, *arguments, timeout=30.0, user_activation=False):
         """The value of a function called with JSON-like arguments."""
-        answer = self.browser.call(
-            "script.callFunction",
-            {
-                "functionDeclaration": declaration,
-                "arguments": [_local_value(a) for a in arguments],
-                "target": self.target,
-                "awaitPromise": True,
-                "resultOwnership": "none",
-                "userActivation": user_activation,
-                "serializationOptions": {"maxObjectDepth": 10},
-            },
-            timeout + 5,
-        )
-        return self._result(declaration, answer)
+        script = {
+            "functionDeclaration": declaration,
+            "arguments": [_local_value(a) for a in arguments],
+        }
+        return self._run("script.callFunction", declaration, script, timeout, user_activation)
 
     def wait_for(self, expression, timeout=30.0, step=0.05):
         """Waits until the expression is truthy; returns its value."""

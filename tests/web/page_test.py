@@ -13,7 +13,6 @@ import argparse
 import base64
 import os
 import pathlib
-import shutil
 import sys
 import tempfile
 import unittest
@@ -154,10 +153,7 @@ class Running(PageCase):
         self.assert_moves("two reads of the canvas a while apart are the same")
 
     def test_the_caption_is_the_native_programs_pixel_for_pixel(self):
-        expected = picture_checks.expected_caption(CAPTION_PICTURE)
-        self.assertGreater(len(expected), 0)
-        wrong = picture_checks.wait_for_caption(expected, self.canvas, WIDTH, self.settle)
-        self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
+        self.assert_the_caption_is_the_native_programs(CAPTION_PICTURE)
 
     def test_each_animation_frame_draws_the_picture_at_most_once(self):
         self.assert_each_animation_frame_draws_the_picture_at_most_once()
@@ -188,12 +184,7 @@ class Keys(PageCase):
         self.assert_a_flood_keeps_15_and_q_still_ends_the_run()
 
     def test_q_ends_the_run_with_the_cleared_text_screen(self):
-        self.end_the_run()
-        self.settle(0.2)
-        # The text screen may be wider than the star field's (80 columns).
-        pixels, size = self.canvas_and_size()
-        self.assertEqual(len(pixels), size[0] * size[1] * 4)
-        self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
+        self.assert_q_leaves_the_cleared_text_screen()
 
     def test_the_text_screen_is_crisp_unless_shown_smaller_than_it_is(self):
         self.end_the_run()
@@ -291,7 +282,7 @@ class WithoutWorkerCanvas(unittest.TestCase):
             page.close()
 
 
-class Failures(unittest.TestCase):
+class Failures(picture_checks.FailureChecks, unittest.TestCase):
     """Each way the page can fail to start says so on the page, and the
     buttons that act on the program are disabled with the reason."""
 
@@ -306,26 +297,10 @@ class Failures(unittest.TestCase):
         return page
 
     def test_a_site_that_cannot_start_the_program_says_why(self):
-        for name, change, headers, words in picture_checks.FAILURES:
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                site = picture_checks.copy_of_site(SITE, folder, change)
-                site_server = devtools.SiteServer(site, headers)
-                try:
-                    page = self.open(site_server.url)
-                    page.wait_for(
-                        "document.getElementById('status').classList.contains('failed')"
-                        " && !document.getElementById('status').textContent.includes('looking')",
-                        timeout=15,
-                    )
-                    self.assertIn(words, page_status(page))
-                    self.assertEqual(buttons_disabled(page), [True, True], name)
-                finally:
-                    site_server.close()
+        self.assert_each_broken_site_says_why(SITE)
 
     def test_a_page_opened_as_a_file_says_to_serve_the_folder(self):
-        page = self.open(pathlib.Path(SITE, "index.html").as_uri())
-        self.assertIn("serve the folder, e.g. bash scripts/web --serve", page_status(page))
-        self.assertEqual(buttons_disabled(page), [True, True])
+        self.assert_a_file_page_says_to_serve_the_folder(SITE)
 
     def test_without_javascript_the_page_says_it_needs_it(self):
         page = self.open(
@@ -340,15 +315,7 @@ class Failures(unittest.TestCase):
         )
 
     def test_the_page_runs_from_a_sub_folder(self):
-        with tempfile.TemporaryDirectory() as folder:
-            shutil.copytree(SITE, pathlib.Path(folder, "games", "stars"))
-            site_server = devtools.SiteServer(folder)
-            try:
-                page = self.open(site_server.url + "games/stars/")
-                page.wait_for("document.getElementById('status').textContent === ''", timeout=15)
-                self.assertEqual(buttons_disabled(page), [False, False])
-            finally:
-                site_server.close()
+        self.assert_the_page_runs_from_a_sub_folder(SITE)
 
 
 class Loading(unittest.TestCase):

@@ -9,7 +9,10 @@ the page, and the broken sites that the page must explain."""
 import pathlib
 import shutil
 import subprocess
+import tempfile
 import time
+
+import devtools
 
 WIDTH, HEIGHT = 320, 200
 
@@ -294,6 +297,22 @@ class PictureChecks:
         self.settle(0.5)
         self.assertEqual(self.canvas(), first, message)
 
+    def assert_the_caption_is_the_native_programs(self, caption_program):
+        expected = expected_caption(caption_program)
+        self.assertGreater(len(expected), 0)
+        wrong = wait_for_caption(expected, self.canvas, WIDTH, self.settle)
+        self.assertEqual(wrong[:5], [], "%d caption pixels differ" % len(wrong))
+
+    def assert_q_leaves_the_cleared_text_screen(self):
+        """Uses end_the_run() and canvas_and_size() of the test case."""
+        self.end_the_run()
+        self.settle(0.2)
+        # The text screen is wider than the star field's (80 columns).
+        pixels, size = self.canvas_and_size()
+        self.assertEqual(size, (640, HEIGHT), "the text screen's size")
+        self.assertEqual(len(pixels), size[0] * size[1] * 4)
+        self.assertEqual(pixels, bytes([0, 0, 0, 255]) * (size[0] * size[1]), "the canvas is black")
+
     def assert_full_screen_fills_at_4_3(self, width, height, size, blocks):
         """In full screen on a width x height screen (see FULL_SCREENS): the
         stage is the full-screen element, the picture 4:3 and as large as
@@ -420,3 +439,42 @@ class PictureChecks:
         self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
         self.assertFalse(keydown(self.page, "-", "Minus"))
         self.assertEqual(self.page.evaluate("self.starsSentKeys"), 1)
+
+
+class FailureChecks:
+    """For a test case whose open(url) opens the page in a fresh tab of its
+    browser and gives it (with evaluate and wait_for): each way the page
+    can fail to start says so on the page, and the buttons that act on the
+    program are disabled with the reason. `site` is the built site folder."""
+
+    def assert_each_broken_site_says_why(self, site):
+        for name, change, headers, words in FAILURES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                site_server = devtools.SiteServer(copy_of_site(site, folder, change), headers)
+                try:
+                    page = self.open(site_server.url)
+                    page.wait_for(
+                        "document.getElementById('status').classList.contains('failed')"
+                        " && !document.getElementById('status').textContent.includes('looking')",
+                        timeout=15,
+                    )
+                    self.assertIn(words, page_status(page))
+                    self.assertEqual(buttons_disabled(page), [True, True], name)
+                finally:
+                    site_server.close()
+
+    def assert_a_file_page_says_to_serve_the_folder(self, site):
+        page = self.open(pathlib.Path(site, "index.html").as_uri())
+        self.assertIn("serve the folder, e.g. bash scripts/web --serve", page_status(page))
+        self.assertEqual(buttons_disabled(page), [True, True])
+
+    def assert_the_page_runs_from_a_sub_folder(self, site):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copytree(site, pathlib.Path(folder, "games", "stars"))
+            site_server = devtools.SiteServer(folder)
+            try:
+                page = self.open(site_server.url + "games/stars/")
+                page.wait_for("document.getElementById('status').textContent === ''", timeout=15)
+                self.assertEqual(buttons_disabled(page), [False, False])
+            finally:
+                site_server.close()
