@@ -4,16 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "silenced_start.hpp"
+#include "test_sandbox.hpp"
 #include "wait_for_exit.hpp"
 
 namespace stars_test {
@@ -42,32 +40,6 @@ bool others_can_run(const std::filesystem::path& program) {
         }
     }
     return true;
-}
-
-// The processes whose environment names `runtime_directory`: cage, and what
-// it started (the client, its shell, Xwayland), which may outlive it.
-std::vector<pid_t> processes_in(const std::string& runtime_directory) {
-    const std::string entry = "XDG_RUNTIME_DIR=" + runtime_directory;
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = process.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream in(process.path() / "environ", std::ios::binary);
-        const std::string environment{std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
-        for (std::size_t at = 0; at < environment.size();) {
-            const std::size_t end = std::min(environment.find('\0', at), environment.size());
-            if (environment.compare(at, end - at, entry) == 0) {
-                found.push_back(static_cast<pid_t>(std::stol(name)));
-                break;
-            }
-            at = end + 1;
-        }
-    }
-    return found;
 }
 
 }  // namespace
@@ -139,19 +111,22 @@ CageServer::~CageServer() {
     }
     // What cage started is not this process's child: it is ended by its pid
     // once it has had a moment to follow cage.
-    const std::string& runtime = runtime_directory_.path();
+    const std::string entry = "XDG_RUNTIME_DIR=" + runtime_directory_.path();
+    const auto processes_left = [&entry] {
+        return test_support::processes_whose_environment_holds({entry});
+    };
     const auto grace_ends = std::chrono::steady_clock::now() + 2s;
-    std::vector<pid_t> left = processes_in(runtime);
+    std::vector<pid_t> left = processes_left();
     while (!left.empty() && std::chrono::steady_clock::now() < grace_ends) {
         std::this_thread::sleep_for(20ms);
-        left = processes_in(runtime);
+        left = processes_left();
     }
     for (int round = 0; round < 50 && !left.empty(); ++round) {
         for (const pid_t pid : left) {
             kill(pid, SIGKILL);
         }
         std::this_thread::sleep_for(20ms);
-        left = processes_in(runtime);
+        left = processes_left();
     }
 }
 

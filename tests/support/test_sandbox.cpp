@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,28 @@ bool holds_entry(std::string_view environment, std::string_view entry) {
     }
     return false;
 }
+
+}  // namespace
+
+std::vector<pid_t> processes_whose_environment_holds(std::initializer_list<std::string> entries) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string environment = read_all("/proc/" + name + "/environ");
+        if (std::ranges::any_of(entries, [&](const std::string& entry) {
+                return holds_entry(environment, entry);
+            })) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+namespace {
 
 class ProcessSandbox {
   public:
@@ -118,24 +141,11 @@ class ProcessSandbox {
     }
 
     // The processes other than this one whose environment has the sandbox's
-    // HOME or runtime directory; a zombie's environment reads as empty.
+    // HOME or runtime directory.
     [[nodiscard]] std::vector<pid_t> still_running() const {
-        const std::string home = "HOME=" + root_ + "/home";
-        const std::string runtime = "XDG_RUNTIME_DIR=" + root_ + "/runtime";
-        std::vector<pid_t> found;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            const auto pid = static_cast<pid_t>(std::stol(name));
-            const std::string environment = read_all("/proc/" + name + "/environ");
-            if (pid != owner_ &&
-                (holds_entry(environment, home) || holds_entry(environment, runtime))) {
-                found.push_back(pid);
-            }
-        }
+        std::vector<pid_t> found = processes_whose_environment_holds(
+            {"HOME=" + root_ + "/home", "XDG_RUNTIME_DIR=" + root_ + "/runtime"});
+        std::erase(found, owner_);
         return found;
     }
 

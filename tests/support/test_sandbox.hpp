@@ -10,7 +10,11 @@
 // about the bus unsets the variable for its child itself.
 #pragma once
 
+#include <sys/types.h>
+
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -18,5 +22,9 @@ namespace test_support {
 // the sandbox's folder. The test main calls it first, and so does every
 // helper that starts a program, for programs that have a main of their own.
 const std::string& enter_sandbox();
+
+// The processes whose environment holds any of `entries` ("NAME=value"),
+// from /proc; a zombie's, or another user's, environment reads as empty.
+std::vector<pid_t> processes_whose_environment_holds(std::initializer_list<std::string> entries);
 
 }  // namespace test_support
