@@ -52,6 +52,17 @@ std::vector<std::string> listed_names(const std::string& listing) {
     return names;
 }
 
+// 100,000 files of short names and a state file that starts data02.exe.
+void fill_with_one_hundred_thousand_entries(const Sandbox& s) {
+    std::vector<std::string> names;
+    names.reserve(100'000);
+    for (int i = 0; i < 100'000; ++i) {
+        names.push_back("f" + zero_padded(i, 7) + ".dat");
+    }
+    create_empty_files(s, names);
+    s.write("KALDOVER.SWP", std::string("\xEC\x03", 2));
+}
+
 struct Timed {
     test_support::RunResult result;
     double seconds = 0;
@@ -72,13 +83,7 @@ Timed timed_run(const Sandbox& s, std::vector<std::string> argv, const std::stri
 
 TEST(FaultMatrix, ADirectoryOfOneHundredThousandEntries) {
     Sandbox s;
-    std::vector<std::string> names;
-    names.reserve(100'000);
-    for (int i = 0; i < 100'000; ++i) {
-        names.push_back("f" + zero_padded(i, 7) + ".dat");
-    }
-    create_empty_files(s, names);
-    s.write("KALDOVER.SWP", std::string("\xEC\x03", 2));
+    fill_with_one_hundred_thousand_entries(s);
 
     const Timed dir =
         timed_run(s, {test_support::doscmd_program, "/C dir"}, "doscmd dir, 100,003 entries");
@@ -104,13 +109,7 @@ TEST(FaultMatrix, OneHundredThousandEntriesUnderALimitOfMemory) {
         GTEST_SKIP() << "the sanitizers' shadow memory exceeds any limit of address space";
     }
     Sandbox s;
-    std::vector<std::string> names;
-    names.reserve(100'000);
-    for (int i = 0; i < 100'000; ++i) {
-        names.push_back("f" + zero_padded(i, 7) + ".dat");
-    }
-    create_empty_files(s, names);
-    s.write("KALDOVER.SWP", std::string("\xEC\x03", 2));
+    fill_with_one_hundred_thousand_entries(s);
     const auto limited = [&s](int kib, const std::vector<std::string>& argv) {
         std::vector<std::string> command = {
             "/bin/sh", "-c", "ulimit -v " + std::to_string(kib) + "; exec \"$@\"", "limited"};
