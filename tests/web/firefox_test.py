@@ -211,18 +211,7 @@ class Running(PageCase):
 
 class Keys(PageCase):
     def test_plus_25_times_stills_the_picture_and_minus_starts_it(self):
-        # 50 stars, two fewer a "+": the main block's and the keypad's in turn.
-        for i in range(25):
-            self.press("+" if i % 2 == 0 else bidi.NUMPAD_ADD)
-        self.assert_still("no star flies after 25 times +")
-        self.press(bidi.NUMPAD_SUBTRACT)
-        self.assert_moves("keypad - lets two stars fly")
-        self.press("+")
-        self.assert_still("+ stills them again")
-        self.press("-")
-        self.assert_moves("- lets two stars fly")
-        self.press("+")
-        self.assert_a_key_on_the_still_picture_acts_within_50_ms()
+        self.assert_plus_stills_the_picture_and_minus_starts_it(bidi.NUMPAD_ADD, bidi.NUMPAD_SUBTRACT)
 
     def test_a_flood_of_presses_keeps_15_and_q_still_ends_the_run_at_once(self):
         self.assert_a_flood_keeps_15_and_q_still_ends_the_run()

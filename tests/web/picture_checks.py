@@ -379,6 +379,22 @@ class PictureChecks:
         self.assertLessEqual(max(drawn), WIDTH * HEIGHT, "a frame drew more than one picture")
         self.assertGreaterEqual(len(drawn), 0.9 * frames, "frames that drew no picture")
 
+    def assert_plus_stills_the_picture_and_minus_starts_it(self, keypad_plus, keypad_minus):
+        """press(key) of the test case with "+", "-" and the browser's names
+        of the keypad's + and -."""
+        # 50 stars, two fewer a "+": the main block's and the keypad's in turn.
+        for i in range(25):
+            self.press("+" if i % 2 == 0 else keypad_plus)
+        self.assert_still("no star flies after 25 times +")
+        self.press(keypad_minus)
+        self.assert_moves("keypad - lets two stars fly")
+        self.press("+")
+        self.assert_still("+ stills them again")
+        self.press("-")
+        self.assert_moves("- lets two stars fly")
+        self.press("+")
+        self.assert_a_key_on_the_still_picture_acts_within_50_ms()
+
     def assert_a_key_on_the_still_picture_acts_within_50_ms(self):
         # The picture is still (no star flies); "-" as the page's message
         # reaches the worker lets two stars fly, and the next picture put
