@@ -25,7 +25,7 @@ import devtools  # noqa: E402
 import picture_checks  # noqa: E402
 import png_pixels  # noqa: E402
 from picture_checks import (  # noqa: E402
-    COUNT_PUTS, READ_CANVAS, SHOWN_PICTURE, buttons_disabled, page_status)
+    COUNT_PUTS, SHOWN_PICTURE, buttons_disabled, page_status)
 
 SKIPPED = 77
 WIDTH, HEIGHT = picture_checks.WIDTH, picture_checks.HEIGHT
@@ -119,16 +119,6 @@ class PageCase(picture_checks.PictureChecks, unittest.TestCase):
         self.page.close()
 
     # -- what the tests look at --------------------------------------------
-
-    def canvas_and_size(self):
-        width, height, pixels = self.worker.evaluate(READ_CANVAS)
-        return base64.b64decode(pixels), (width, height)
-
-    def canvas(self):
-        return self.canvas_and_size()[0]
-
-    def status(self):
-        return page_status(self.page)
 
     def settle(self, seconds):
         self.browser.pump(seconds)

@@ -10,7 +10,6 @@ are read there.
 """
 
 import argparse
-import base64
 import os
 import pathlib
 import sys
@@ -23,7 +22,7 @@ import devtools  # noqa: E402
 import picture_checks  # noqa: E402
 import png_pixels  # noqa: E402
 from picture_checks import (  # noqa: E402
-    COUNT_PUTS, READ_CANVAS, SHOWN_PICTURE, buttons_disabled, page_status)
+    COUNT_PUTS, SHOWN_PICTURE, buttons_disabled, page_status)
 
 WIDTH, HEIGHT = picture_checks.WIDTH, picture_checks.HEIGHT
 SITE = None
@@ -76,18 +75,8 @@ class PageCase(picture_checks.PictureChecks, unittest.TestCase):
 
     # -- what the tests look at --------------------------------------------
 
-    def canvas_and_size(self):
-        width, height, pixels = self.worker.evaluate(READ_CANVAS)
-        return base64.b64decode(pixels), (width, height)
-
-    def canvas(self):
-        return self.canvas_and_size()[0]
-
     def puts(self):
         return self.worker.evaluate("self.starsTestPuts")
-
-    def status(self):
-        return page_status(self.page)
 
     def settle(self, seconds):
         browser.pump(seconds, self.page.session)

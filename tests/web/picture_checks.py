@@ -6,6 +6,7 @@ and the keys that the page keeps, for the program or for the browser. With
 them the scripts both run in the page and its worker, what both read off
 the page, and the broken sites that the page must explain."""
 
+import base64
 import pathlib
 import shutil
 import subprocess
@@ -278,9 +279,23 @@ def wait_for_caption(expected, read_pixels, width, settle, seconds=5):
 
 
 class PictureChecks:
-    """For a test case that has canvas() (the picture's RGBA bytes) and
-    settle(seconds); the checks of frames and keys also use its page and its
-    worker (each with evaluate(expression)), status() and press("q")."""
+    """For a test case that has its page and the program's worker (each with
+    evaluate(expression)) and settle(seconds); the checks of keys also use
+    its press(key) and end_the_run()."""
+
+    # -- what the checks look at -------------------------------------------
+
+    def canvas_and_size(self):
+        """The picture's RGBA bytes as the worker's canvas holds it, and its
+        (width, height)."""
+        width, height, pixels = self.worker.evaluate(READ_CANVAS)
+        return base64.b64decode(pixels), (width, height)
+
+    def canvas(self):
+        return self.canvas_and_size()[0]
+
+    def status(self):
+        return page_status(self.page)
 
     def assert_moves(self, message):
         first = self.canvas()
