@@ -9,7 +9,11 @@ PacedDisplay::PacedDisplay(DisplayOutput& output, RealTime& time)
 
 bool PacedDisplay::set_video_mode(common::VideoMode number) {
     used_ = true;
-    if (!open_ && !released_ && !open_output()) {
+    // The first mode set opens the output, and the opening is the monitor's
+    // switch: it has taken its real time already, the mode set's own cost is
+    // not added to it.
+    const bool opens = !open_ && !released_;
+    if (opens && !open_output()) {
         return false;
     }
     if (!screen_.set_mode(number)) {
@@ -22,8 +26,12 @@ bool PacedDisplay::set_video_mode(common::VideoMode number) {
             presented_signal_ = *signal;
         }
     }
-    charge(service_cost::mode_set);
-    catch_up();
+    if (open_ && !opens) {
+        // The wait is catch_up's, not the pace's: the new mode's blank screen
+        // is not the first frame to show.
+        (void)clock_.charge(service_cost::mode_set);
+        catch_up();
+    }
     return true;
 }
 
@@ -35,7 +43,7 @@ bool PacedDisplay::open_output() {
     refresh_period_ = output_.refresh_period();
     const RealClock::time_point now = time_.now();
     clock_ = MachineClock(now, refresh_period_);
-    next_refresh_ = now;
+    next_refresh_ = now + refresh_period_;
     return true;
 }
 
@@ -75,9 +83,6 @@ bool PacedDisplay::take_input() {
     if (!showing() || closed_) {
         return !closed_;
     }
-    if (first_frame_due_) {
-        present_first_frame();
-    }
     const RealClock::time_point now = time_.now();
     if (now - input_taken_at_ < input_interval) {
         return true;
@@ -97,6 +102,7 @@ void PacedDisplay::keep_pace() {
         if (!wake) {
             return;
         }
+        present_first_frame_before_waiting();
         time_.sleep_until(std::min(*wake, next_refresh_));
     }
 }
@@ -131,6 +137,12 @@ void PacedDisplay::refresh_if_due(RealClock::time_point now) {
     present();
 }
 
+void PacedDisplay::present_first_frame_before_waiting() {
+    if (first_frame_due_) {
+        present_first_frame();
+    }
+}
+
 void PacedDisplay::present_first_frame() {
     first_frame_due_.reset();
     if (const std::optional<long> signal = output_.picture_signal()) {
@@ -149,6 +161,7 @@ bool PacedDisplay::wait_for_key_after(std::chrono::milliseconds pause) {
     if (!open_) {
         return false;
     }
+    present_first_frame_before_waiting();
     const RealClock::time_point until = time_.now() + pause;
     for (RealClock::time_point now = time_.now(); now < until; now = time_.now()) {
         refresh_if_due(now);
@@ -194,6 +207,7 @@ bool PacedDisplay::wait_for_input(const InputWait& input_ready) {
     while (!closed_) {
         std::optional<RealClock::time_point> until;
         if (showing()) {
+            present_first_frame_before_waiting();
             until = next_refresh_;
         }
         if (input_ready(until)) {

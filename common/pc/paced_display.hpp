@@ -47,6 +47,8 @@ class PacedDisplay final : public common::DisplayModeControl {
     // A mode set takes its time in real time too, as a monitor's switch does:
     // it waits until real time has caught up with the machine, so that the
     // quit sequence's two mode sets keep the picture on screen for their 10 ms.
+    // The first one opens the output, which is its switch: it costs what the
+    // opening took.
     bool set_video_mode(common::VideoMode number);
     // A graphics screen was set by a mode set, which made the display used:
     // only a pixel service that finds no pixel there (a text screen) says so.
@@ -114,6 +116,7 @@ class PacedDisplay final : public common::DisplayModeControl {
     void catch_up();
     void refresh_if_due(RealClock::time_point now);
     void present_first_frame();
+    void present_first_frame_before_waiting();
     // The screen's changes since the last frame, drawn into the picture and
     // handed to the output as the next frame.
     void present();
@@ -137,9 +140,11 @@ class PacedDisplay final : public common::DisplayModeControl {
     RealClock::time_point next_refresh_{};
     long presented_signal_ = -1;  // of the output's picture signal, if it has one
     // After a mode set the first frame waits for what the program draws: it
-    // goes out when the program first looks at the keyboard (its picture is
-    // drawn then), or at the refresh a period later, whichever comes first,
-    // so that the first picture seen is not the mode set's blank screen.
+    // goes out when the machine first waits for real time (it has run a
+    // refresh ahead, or waits for input), or at the refresh a period later,
+    // whichever comes first. So the first picture seen is not the mode set's
+    // blank screen, nor a frame half drawn around its first key poll (the
+    // stars without the caption written after it), and it costs no wait.
     std::optional<RealClock::time_point> first_frame_due_;
     KeyBuffer keys_;
     RealClock::time_point input_taken_at_{};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ class FakeDisplayOutput final : public pc::DisplayOutput {
   public:
     bool open(std::string& why_not) override {
         ++opens;
+        if (while_opening) {
+            while_opening();
+        }
         why_not = refusal;
         return refusal.empty();
     }
@@ -27,6 +31,9 @@ class FakeDisplayOutput final : public pc::DisplayOutput {
         indices.assign(frame.indices.begin(), frame.indices.end());
         changes.assign(frame.changes.begin(), frame.changes.end());
         whole = frame.whole;
+        if (while_presenting) {
+            while_presenting();
+        }
     }
     bool take_input(pc::KeyBuffer& keys, const pc::ScreenFrame& /*shown*/) override {
         ++inputs;
@@ -39,6 +46,8 @@ class FakeDisplayOutput final : public pc::DisplayOutput {
     void release() override { ++releases; }
 
     std::string refusal;  // open() refuses with it, when there is one
+    std::function<void()> while_opening;  // what the opening does meanwhile (takes time)
+    std::function<void()> while_presenting;  // looks at each frame as it is presented
     std::chrono::nanoseconds period = std::chrono::milliseconds(10);
     std::optional<long> signal;      // the host's picture signal, for an output that has one
     std::vector<std::string> typed;  // handed out at the next take_input()

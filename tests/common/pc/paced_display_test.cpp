@@ -50,21 +50,27 @@ TEST(PacedDisplay, OpensTheOutputAtTheFirstModeSetAndTellsWhyItCouldNot) {
 
 // The machine may run up to a refresh ahead of real time (here 100 ms, far
 // more than the run below costs), but a mode set waits until real time has
-// caught up: the two mode sets and the 200 pixels between them take their
-// 5 + 9 + 5 ms exactly.
+// caught up: the 200 pixels and the mode set after them take their 9 + 5 ms.
+// The first mode set opens the output, and the opening is the monitor's
+// switch: that mode set costs what the opening took and no more, however
+// quick; what a slow one took is not time the machine may then run ahead in.
 TEST(PacedDisplay, AModeSetWaitsUntilRealTimeHasCaughtUpWithTheMachine) {
-    FakeDisplayOutput output;
-    FakeRealTime time;
-    output.period = 100ms;
-    pc::PacedDisplay display(output, time);
-    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
-    EXPECT_EQ(time.since_start(), 5ms);
-    for (int i = 0; i < 200; ++i) {
-        display.write_pixel(i, 10, 15);
+    for (const std::chrono::milliseconds opening : {0ms, 2ms, 300ms}) {
+        SCOPED_TRACE(opening.count());
+        FakeDisplayOutput output;
+        FakeRealTime time;
+        output.period = 100ms;
+        output.while_opening = [&time, opening] { time.pass(opening); };
+        pc::PacedDisplay display(output, time);
+        ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
+        EXPECT_EQ(time.since_start(), opening);
+        for (int i = 0; i < 200; ++i) {
+            display.write_pixel(i, 10, 15);
+        }
+        EXPECT_EQ(time.since_start(), opening) << "slept within the refresh's lead";
+        ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_640x200));
+        EXPECT_EQ(time.since_start(), opening + 14ms);
     }
-    EXPECT_EQ(time.since_start(), 5ms) << "slept within the refresh's lead";
-    ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_640x200));
-    EXPECT_EQ(time.since_start(), 19ms);
 }
 
 // The machine's services are held to real time: a second of pixel writes
@@ -114,43 +120,59 @@ TEST(PacedDisplay, ASlowHostIsNotCaughtUpInABurst) {
         << "the machine raced to catch up";
 }
 
-// The first picture after a mode set is what the program drew before it
-// first looked at the keyboard, not the blank screen of the mode set; a
-// program that does not look gets it at the next refresh. The next refresh
-// of an output with a picture signal is its next signal.
-TEST(PacedDisplay, TheFirstFrameAfterAModeSetHoldsWhatWasDrawnBeforeTheKeyboardWasAsked) {
-    struct Case {
-        const char* name;
-        bool looks_at_the_keyboard;
-        std::optional<long> signal;
-    };
-    for (const Case c : {Case{"a look at the keyboard", true, std::nullopt},
-                         Case{"no look: the next refresh", false, std::nullopt},
-                         Case{"no look, a picture signal: the next signal", false, 0L}}) {
-        SCOPED_TRACE(c.name);
+// The first picture after a mode set is what the program drew before the
+// machine first waited for real time, not the blank screen of the mode set nor
+// what was drawn up to the first look at the keyboard (the star field writes
+// its caption after its key poll): it goes out when the machine has run a
+// refresh ahead or waits for input, or at the next refresh when a slow host
+// lets a period pass first. No case waits for it.
+TEST(PacedDisplay, TheFirstFrameAfterAModeSetHoldsWhatWasDrawnBeforeTheMachineWaited) {
+    enum class Then { runs_a_refresh_ahead, waits_for_input, lets_a_period_pass };
+    for (const Then then :
+         {Then::runs_a_refresh_ahead, Then::waits_for_input, Then::lets_a_period_pass}) {
+        SCOPED_TRACE(static_cast<int>(then));
         FakeDisplayOutput output;
         FakeRealTime time;
         output.period = 10ms;
-        output.signal = c.signal;
+        struct FirstFrame {
+            std::optional<Clock::duration> at;
+            bool whole = false;
+            int drawn = 0;  // of the two pixels below
+        } first;
+        output.while_presenting = [&] {
+            if (!first.at) {
+                first = {time.since_start(), output.whole,
+                         (output.indices[50 * 320 + 17] == 15) + (output.indices[50 * 320 + 18] == 15)};
+            }
+        };
         pc::PacedDisplay display(output, time);
         ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
-        EXPECT_EQ(output.presents, 0) << "the mode set's blank screen shown";
         display.write_pixel(17, 50, 15);
-        if (c.looks_at_the_keyboard) {
-            ASSERT_TRUE(display.take_input());
-        } else {
-            for (int i = 0; output.presents == 0 && i < 1'000; ++i) {
-                if (c.signal && i == 500) {
-                    output.signal = *c.signal + 1;
+        ASSERT_TRUE(display.take_input());
+        display.write_pixel(18, 50, 15);
+        EXPECT_EQ(output.presents, 0) << "shown before the drawing after the key poll";
+        switch (then) {
+            case Then::runs_a_refresh_ahead:
+                for (int i = 0; output.presents == 0 && i < 1'000; ++i) {
+                    display.write_pixel(i % 320, 1, 15);
                 }
-                display.write_pixel(i % 320, 1, 0);
-            }
-            EXPECT_GE(time.since_start(), c.signal ? 0ms : 10ms) << "before the next refresh";
+                EXPECT_EQ(first.at, 0ms);
+                break;
+            case Then::waits_for_input:
+                EXPECT_TRUE(display.wait_for_input([&output](auto) { return output.presents > 0; }));
+                EXPECT_EQ(first.at, 0ms);
+                break;
+            case Then::lets_a_period_pass:
+                time.pass(10ms);
+                for (int i = 0; output.presents == 0 && i < 20; ++i) {
+                    display.write_pixel(i, 1, 15);
+                }
+                EXPECT_EQ(first.at, 10ms);
+                break;
         }
-        ASSERT_EQ(output.presents, 1);
-        EXPECT_TRUE(output.whole);
-        ASSERT_EQ(output.indices.size(), 320U * 200U);
-        EXPECT_EQ(output.indices[50 * 320 + 17], 15) << "the first frame without the drawing";
+        ASSERT_TRUE(first.at) << "never presented";
+        EXPECT_TRUE(first.whole);
+        EXPECT_EQ(first.drawn, 2) << "the first frame without the drawing (before or after the poll)";
     }
 }
 
@@ -161,7 +183,8 @@ TEST(PacedDisplay, EachRefreshHandsTheOutputThePictureAndItsChanges) {
     FakeRealTime time;
     pc::PacedDisplay display(output, time);
     ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
-    ASSERT_TRUE(display.take_input());  // the program looks at the keyboard
+    EXPECT_TRUE(display.wait_for_input([](auto) { return true; }));  // the machine waits
+    ASSERT_EQ(output.presents, 1);
     EXPECT_TRUE(output.whole) << "the mode set's first frame";
     ASSERT_EQ(output.width_px, 320);
     ASSERT_EQ(output.indices.size(), 320U * 200U);
@@ -193,6 +216,7 @@ TEST(PacedDisplay, EachRefreshHandsTheOutputThePictureAndItsChanges) {
     EXPECT_EQ(output.indices, picture);
 
     ASSERT_TRUE(display.set_video_mode(VideoMode::text_80x25));
+    EXPECT_TRUE(display.wait_for_input([](auto) { return true; }));
     EXPECT_TRUE(output.whole);
     EXPECT_EQ(output.width_px, 640);
     EXPECT_EQ(output.indices.size(), 640U * 200U);
@@ -208,10 +232,10 @@ TEST(PacedDisplay, AnOutputWithAPictureSignalIsPresentedOnceASignal) {
     output.signal = 0;
     pc::PacedDisplay display(output, time);
     ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
-    const int presents = output.presents;
     for (int i = 0; i < 2'000; ++i) {  // 90 ms
         display.write_pixel(i % 320, 1, i % 2);
     }
+    const int presents = 1;  // the first frame, when the machine first waited
     EXPECT_EQ(output.presents, presents) << "presented without a new signal";
     output.signal = 1;
     display.write_pixel(0, 2, 1);
@@ -272,7 +296,7 @@ TEST(PacedDisplay, TakesNoInputAfterRelease) {
     const int presents = output.presents;
     const int inputs = output.inputs;
     ASSERT_TRUE(display.set_video_mode(VideoMode::text_80x25));
-    EXPECT_EQ(time.since_start(), 10ms) << "the mode set no longer takes its time";
+    EXPECT_EQ(time.since_start(), 5ms) << "the mode set no longer takes its time";
     while (time.since_start() < 50ms) {
         display.place_cursor(1, 1);
         EXPECT_TRUE(display.take_input());
@@ -296,8 +320,8 @@ TEST(PacedDisplay, WaitsForInputRefreshingTheOutputUntilItCloses) {
     output.period = 10ms;
     pc::PacedDisplay display(output, time);
     ASSERT_TRUE(display.set_video_mode(VideoMode::graphics_320x200));
-    ASSERT_TRUE(display.take_input());  // the first frame
     EXPECT_TRUE(display.wait_for_input([](std::optional<Clock::time_point>) { return true; }));
+    EXPECT_EQ(output.presents, 1) << "the first frame, before the wait";
 
     int waits = 0;
     const auto nothing_comes = [&](std::optional<Clock::time_point> until) {
