@@ -70,7 +70,6 @@ SdlWindow::SdlWindow(std::unique_ptr<SdlVideo> video, SDL_Window* window,
                      std::unique_ptr<WindowPicture> picture)
     : video_(std::move(video)), window_(window), picture_(std::move(picture)) {
     watch_for_destruction(window_);
-    SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 }
 
@@ -206,6 +205,12 @@ void SdlWindow::present(const pc::ScreenFrame& frame) {
     }
     picture_->draw(frame, redraw_needed_);
     redraw_needed_ = false;
+    if (!pointer_hidden_) {
+        // Once the first picture is out: hiding the pointer has the cursor
+        // library search the cursor themes, which the picture need not wait for.
+        SDL_ShowCursor(SDL_DISABLE);
+        pointer_hidden_ = true;
+    }
 }
 
 }  // namespace platform

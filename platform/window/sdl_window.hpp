@@ -64,6 +64,7 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPicture> picture_;
     bool redraw_needed_ = true;
+    bool pointer_hidden_ = false;
     KeyTranslation key_translation_;
     bool screenshot_asked_ = false;
     bool covers_display_ = false;  // full screen without a window manager

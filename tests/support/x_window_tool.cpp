@@ -1,12 +1,16 @@
-// x_window_tool close|destroy WINDOW: what other clients do to a window on
-// $DISPLAY (WINDOW its id, decimal or 0x hex).
+// x_window_tool close|destroy|pointer WINDOW: what other clients do to a
+// window on $DISPLAY (WINDOW its id, decimal or 0x hex).
 //   close    asks it to close, as a window manager's close button does, with
 //            a WM_DELETE_WINDOW message;
-//   destroy  destroys it, as a misbehaving client may.
+//   destroy  destroys it, as a misbehaving client may;
+//   pointer  moves the pointer to its middle and prints "hidden" when the
+//            cursor shown there has no visible pixel, else "shown".
 // Exit status 0 when the request went out, 1 when it did not, 2 for a wrong
 // use.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,6 +27,25 @@ bool ask_to_close(Display* display, Window window) {
     return XSendEvent(display, window, False, NoEventMask, &event) != 0;
 }
 
+bool pointer_hidden_over(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return false;
+    }
+    XWarpPointer(display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    XSync(display, False);
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (cursor == nullptr) {
+        return false;
+    }
+    bool hidden = true;
+    for (int i = 0; i < cursor->width * cursor->height; ++i) {
+        hidden = hidden && (cursor->pixels[i] >> 24U) == 0;  // ARGB: no alpha anywhere
+    }
+    XFree(cursor);
+    return hidden;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,7 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view action = argv[1];
-    if (action != "close" && action != "destroy") {
+    if (action != "close" && action != "destroy" && action != "pointer") {
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -41,6 +64,8 @@ int main(int argc, char** argv) {
     bool sent = true;
     if (action == "close") {
         sent = ask_to_close(display, window);
+    } else if (action == "pointer") {
+        std::puts(pointer_hidden_over(display, window) ? "hidden" : "shown");
     } else {
         XDestroyWindow(display, window);
     }
