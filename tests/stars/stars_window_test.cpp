@@ -228,9 +228,9 @@ TEST_F(StarsWindow, ShowsCaptionAndStarsAndEndsOnKeysWithTheWindowGone) {
     EXPECT_GT(lit_stars(*shot), 5);
     // Hidden once the picture is out, not before, for the pointer costs the
     // first picture a search of the cursor themes.
-    EXPECT_EQ(stars_test::shell_output(x_window_tool + " pointer " + *window,
-                                       server->environment(), 10s),
-              "hidden\n")
+    EXPECT_EQ(
+        stars_test::shell_output(x_window_tool + " pointer " + *window, server->environment(), 10s),
+        "hidden\n")
         << "the pointer shows over the star field";
     if (const char* keep = std::getenv("STARS_SCREENSHOT_PNG")) {
         run("xwd -silent -id " + *window + " | convert xwd:- png:" + keep);

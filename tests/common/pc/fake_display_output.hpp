@@ -45,8 +45,8 @@ class FakeDisplayOutput final : public pc::DisplayOutput {
     }
     void release() override { ++releases; }
 
-    std::string refusal;  // open() refuses with it, when there is one
-    std::function<void()> while_opening;  // what the opening does meanwhile (takes time)
+    std::string refusal;                     // open() refuses with it, when there is one
+    std::function<void()> while_opening;     // what the opening does meanwhile (takes time)
     std::function<void()> while_presenting;  // looks at each frame as it is presented
     std::chrono::nanoseconds period = std::chrono::milliseconds(10);
     std::optional<long> signal;      // the host's picture signal, for an output that has one

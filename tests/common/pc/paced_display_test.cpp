@@ -141,8 +141,9 @@ TEST(PacedDisplay, TheFirstFrameAfterAModeSetHoldsWhatWasDrawnBeforeTheMachineWa
         } first;
         output.while_presenting = [&] {
             if (!first.at) {
-                first = {time.since_start(), output.whole,
-                         (output.indices[50 * 320 + 17] == 15) + (output.indices[50 * 320 + 18] == 15)};
+                first = {
+                    time.since_start(), output.whole,
+                    (output.indices[50 * 320 + 17] == 15) + (output.indices[50 * 320 + 18] == 15)};
             }
         };
         pc::PacedDisplay display(output, time);
@@ -159,7 +160,8 @@ TEST(PacedDisplay, TheFirstFrameAfterAModeSetHoldsWhatWasDrawnBeforeTheMachineWa
                 EXPECT_EQ(first.at, 0ms);
                 break;
             case Then::waits_for_input:
-                EXPECT_TRUE(display.wait_for_input([&output](auto) { return output.presents > 0; }));
+                EXPECT_TRUE(
+                    display.wait_for_input([&output](auto) { return output.presents > 0; }));
                 EXPECT_EQ(first.at, 0ms);
                 break;
             case Then::lets_a_period_pass:
@@ -172,7 +174,8 @@ TEST(PacedDisplay, TheFirstFrameAfterAModeSetHoldsWhatWasDrawnBeforeTheMachineWa
         }
         ASSERT_TRUE(first.at) << "never presented";
         EXPECT_TRUE(first.whole);
-        EXPECT_EQ(first.drawn, 2) << "the first frame without the drawing (before or after the poll)";
+        EXPECT_EQ(first.drawn, 2)
+            << "the first frame without the drawing (before or after the poll)";
     }
 }
 
