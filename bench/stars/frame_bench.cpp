@@ -1,7 +1,8 @@
 // The time of one frame of the star field's frame loop as the program compiles
 // it, over the memory display, against the floor: a minimal loop doing the
 // same pixel work straight on a 64,000-byte array (stars erased, moved,
-// bound-tested, respawned and drawn; the nine caption cells painted). The
+// bound-tested, respawned and drawn; the nine caption cells painted), in
+// plain code that calls nothing of the project's while it is timed. The
 // paced display runs the same loop, held back to the emulated machine speed
 // (window_bench measures that); collecting a refresh's changes is timed too.
 //
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -26,10 +28,17 @@ namespace {
 
 constexpr float seed = 1234.5F;
 
-// The floor: the frame's pixel work and nothing else.
+// The floor: the frame's pixel work and nothing else. The caption's glyphs are
+// taken once, and the random sequence is the program's own (SplitMix64 from the
+// seed's bits, the top 24 bits over 2^24) computed in place, so that the same
+// stars respawn with the same steps as in the program.
 class FloorLoop {
   public:
-    explicit FloorLoop(int stars) : stars_(stars) { random_.seed(seed); }
+    explicit FloorLoop(int stars) : stars_(stars), state_(std::bit_cast<std::uint32_t>(seed)) {
+        for (std::size_t c = 0; c < caption_.size(); ++c) {
+            caption_[c] = pc::glyph(static_cast<unsigned char>(caption_text[c]));
+        }
+    }
 
     void run_frame() {
         for (int i = 1; i <= stars_; ++i) {
@@ -50,9 +59,8 @@ class FloorLoop {
                 new_pixel = 15;
             }
         }
-        constexpr std::string_view caption = "VOKATRUL!";
-        for (std::size_t c = 0; c < caption.size(); ++c) {
-            const pc::Glyph& rows = pc::glyph(static_cast<unsigned char>(caption[c]));
+        for (std::size_t c = 0; c < caption_.size(); ++c) {
+            const pc::Glyph& rows = caption_[c];
             for (std::size_t y = 0; y < 8; ++y) {
                 std::uint8_t* line = &screen_[(72 + y) * 320 + 72 + c * 8];
                 for (std::size_t x = 0; x < 8; ++x) {
@@ -66,10 +74,18 @@ class FloorLoop {
     static std::size_t offset(std::int16_t x, std::int16_t y) {
         return static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x);
     }
+    float next() {
+        state_ += 0x9E3779B97F4A7C15ULL;
+        std::uint64_t z = state_;
+        z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31U;
+        return static_cast<float>(static_cast<std::uint32_t>(z >> 40U)) / 16777216.0F;
+    }
     std::int16_t step() {
         const auto magnitude =
-            static_cast<std::int16_t>(std::nearbyint(static_cast<double>(random_.next()) * 4 + 1));
-        return random_.next() >= 0.5F ? static_cast<std::int16_t>(-magnitude) : magnitude;
+            static_cast<std::int16_t>(std::nearbyint(static_cast<double>(next()) * 4 + 1));
+        return next() >= 0.5F ? static_cast<std::int16_t>(-magnitude) : magnitude;
     }
     void respawn(int i) {
         x_[i] = 160;
@@ -78,8 +94,11 @@ class FloorLoop {
         dy_[i] = step();
     }
 
+    static constexpr std::string_view caption_text = "VOKATRUL!";
+
     int stars_;
-    stars::SeededRandomSource random_;
+    std::uint64_t state_;
+    std::array<pc::Glyph, caption_text.size()> caption_{};
     std::array<std::uint8_t, 64000> screen_{};
     std::array<std::int16_t, 101> x_{}, y_{}, dx_{}, dy_{};
 };

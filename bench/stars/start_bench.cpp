@@ -1,25 +1,25 @@
-// The star field's start in a window of a private Xvfb server, beside a
-// yardstick, in one run: the time from exec to the first picture in the
-// window, and the peak memory of the whole run, children included.
+// The star field's start in a window of a private Xvfb server, beside its
+// floor, in one run: the time from exec to the first white pixel in the window
+// (the headline), to the first picture, and the peak memory of the whole run,
+// children included.
 //
 //   stars_start_bench [runs, default 15] [another build of stars]
 //
 // Each run starts, in turns (the one that goes first rotating), the real
 // `stars`, the real `stars` made to try SDL's start in a child process first
 // as it does wherever SDL may take another driver than X11 (the price of that
-// child), and the minimal SDL2 program built beside this benchmark
-// (minimal_window.cpp), the yardstick; and another build of `stars` where
-// one is named (an earlier one, to compare with). The pictures are seen from outside, the same way
-// for both: the benchmark watches the X server for the windows that a client makes, and follows
-// what the client draws into them through the DAMAGE extension. Two moments are taken, each as the
-// drawing is reported:
-//   - the first picture: the first drawing into a mapped window (for the
-//     yardstick its picture; for `stars` the screen of the 256-colour mode,
-//     black, as the paced display shows it at the mode set);
+// child), and the floor, the minimal SDL2 program built beside this benchmark
+// (minimal_window.c); and another build of `stars` where one is named (an
+// earlier one, to compare with). The pictures are seen from outside, the same
+// way for all: the benchmark watches the X server for the windows that a
+// client makes, and follows what the client draws into them through the
+// DAMAGE extension. Two moments are taken, each as the drawing is reported:
 //   - the first white: the first drawing after which the window, read back,
-//     holds a white pixel (the yardstick's white square; the star field's
-//     caption and stars, which its pace shows one refresh later). The root
-//     window is painted grey first, so that nothing white is there before.
+//     holds a white pixel (the floor's white square; the star field's caption
+//     and stars). The root window is painted grey first, so that nothing
+//     white is there before. This is the moment a person sees the program.
+//   - the first picture: the first drawing into a mapped window, whatever it
+//     shows (for the floor its picture, the same moment).
 // One second after the first white the program gets SIGTERM; its peak
 // resident set is what wait4 reports (ru_maxrss, which counts the children it
 // waited for).
@@ -242,26 +242,46 @@ Spread spread_of(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
-void print_row(const char* what, const Spread& spread, const char* unit, double yardstick) {
-    std::printf("  %-30s %7.1f %s (%.1f to %.1f)", what, spread.median, unit, spread.low,
-                spread.high);
-    if (yardstick > 0) {
-        std::printf("   %5.2f x", spread.median / yardstick);
-    }
-    std::printf("\n");
-}
-
-// What is started in each run, the yardstick last.
+// What is started in each run, the floor last.
 struct Contender {
     const char* name;
     const char* program;
     const char* video_driver;  // SDL_VIDEODRIVER; unset when nothing
-    std::vector<double> pictures_ms;
     std::vector<double> whites_ms;
+    std::vector<double> pictures_ms;
     std::vector<double> peaks_mb;
-    std::vector<double> picture_ratios;  // to the yardstick's of the same run
-    std::vector<double> white_ratios;
+    std::vector<double> white_ratios;  // to the floor's of the same run
+    std::vector<double> picture_ratios;
 };
+
+// One figure of every contender, the floor first: the median with the lowest
+// and highest, the ratio of the medians to the floor's and, when `ratios`
+// is given, the spread of the ratios within each run.
+void print_figure(const char* title, const std::vector<Contender>& contenders,
+                  std::vector<double> Contender::*values, const char* unit,
+                  std::vector<double> Contender::*ratios) {
+    const Contender& floor = contenders.back();
+    const double floor_median = spread_of(floor.*values).median;
+    std::printf("\n%s\n", title);
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        // The floor first, then the others in their order.
+        const Contender& contender = contenders[(i + contenders.size() - 1) % contenders.size()];
+        const Spread spread = spread_of(contender.*values);
+        std::printf("  %-38s %7.1f %s (%.1f to %.1f)", contender.name, spread.median, unit,
+                    spread.low, spread.high);
+        if (&contender == &floor) {
+            std::printf("   the floor\n");
+            continue;
+        }
+        std::printf("   %5.2f x", spread.median / floor_median);
+        if (ratios != nullptr) {
+            const Spread within = spread_of(contender.*ratios);
+            std::printf(", within each run %.2f x (%.2f to %.2f)", within.median, within.low,
+                        within.high);
+        }
+        std::printf("\n");
+    }
+}
 
 }  // namespace
 
@@ -292,7 +312,11 @@ int main(int argc, char** argv) {
     contenders.push_back(
         {"minimal SDL2 program", MINIMAL_WINDOW_PROGRAM, nullptr, {}, {}, {}, {}, {}});
     const int count = static_cast<int>(contenders.size());
-    Contender& yardstick = contenders.back();
+    std::printf("each run, in ms from exec: first white / first picture, and the peak memory:");
+    for (const Contender& contender : contenders) {
+        std::printf(" [%s]", contender.name);
+    }
+    std::printf("\n");
     int left_out = 0;
     for (int run = 0; run < runs; ++run) {
         std::vector<std::optional<Start>> started(contenders.size());
@@ -317,18 +341,18 @@ int main(int argc, char** argv) {
         std::vector<Start> got;
         for (std::size_t which = 0; which < contenders.size(); ++which) {
             got.push_back(*started[which]);
-            contenders[which].pictures_ms.push_back(got.back().first_picture_ms);
             contenders[which].whites_ms.push_back(got.back().first_white_ms);
+            contenders[which].pictures_ms.push_back(got.back().first_picture_ms);
             contenders[which].peaks_mb.push_back(static_cast<double>(got.back().peak_kib) / 1024.0);
         }
         std::printf("run %2d:", run + 1);
         for (std::size_t which = 0; which < contenders.size(); ++which) {
-            contenders[which].picture_ratios.push_back(got[which].first_picture_ms /
-                                                       got.back().first_picture_ms);
             contenders[which].white_ratios.push_back(got[which].first_white_ms /
                                                      got.back().first_white_ms);
-            std::printf("   %6.1f / %6.1f ms %5.1f MB", got[which].first_picture_ms,
-                        got[which].first_white_ms,
+            contenders[which].picture_ratios.push_back(got[which].first_picture_ms /
+                                                       got.back().first_picture_ms);
+            std::printf("   %6.1f / %6.1f ms %5.1f MB", got[which].first_white_ms,
+                        got[which].first_picture_ms,
                         static_cast<double>(got[which].peak_kib) / 1024.0);
         }
         std::printf("\n");
@@ -338,29 +362,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf(
-        "\n%d runs each (%d left out): median (lowest to highest), and its ratio to the "
-        "%s's\n",
-        runs - left_out, left_out, yardstick.name);
-    const double yardstick_picture = spread_of(yardstick.pictures_ms).median;
-    const double yardstick_white = spread_of(yardstick.whites_ms).median;
-    const double yardstick_peak = spread_of(yardstick.peaks_mb).median;
-    for (const Contender& contender : contenders) {
-        const bool is_yardstick = &contender == &yardstick;
-        std::printf("%s\n", contender.name);
-        print_row("exec to the first picture", spread_of(contender.pictures_ms), "ms",
-                  is_yardstick ? 0 : yardstick_picture);
-        print_row("exec to the first white", spread_of(contender.whites_ms), "ms",
-                  is_yardstick ? 0 : yardstick_white);
-        print_row("peak memory (ru_maxrss)", spread_of(contender.peaks_mb), "MB",
-                  is_yardstick ? 0 : yardstick_peak);
-        if (!is_yardstick) {
-            const Spread picture = spread_of(contender.picture_ratios);
-            const Spread white = spread_of(contender.white_ratios);
-            std::printf(
-                "  %-30s first picture %.2f x (%.2f to %.2f), first white %.2f x "
-                "(%.2f to %.2f)\n",
-                "ratio within each run", picture.median, picture.low, picture.high, white.median,
-                white.low, white.high);
-        }
-    }
+        "\n%d runs each (%d left out): median (lowest to highest), the ratio to the floor's "
+        "median (%s) and the ratios within each run\n",
+        runs - left_out, left_out, contenders.back().name);
+    print_figure("exec to the first white", contenders, &Contender::whites_ms, "ms",
+                 &Contender::white_ratios);
+    print_figure("exec to the first picture", contenders, &Contender::pictures_ms, "ms",
+                 &Contender::picture_ratios);
+    print_figure("peak memory (ru_maxrss)", contenders, &Contender::peaks_mb, "MB", nullptr);
 }

@@ -6,9 +6,10 @@
 //
 //   stars_terminal_bench [seconds of each measurement, default 10] [pairs] [word]
 //
-// The text cells are also measured against their floor (braille_floor.cpp),
-// the two run in turns, `pairs` times (default 5). With a word, only the ways
-// of drawing whose names hold it ("kitty").
+// The text cells are also measured against their floor (braille_floor.c),
+// the two run in turns, `pairs` times (default 5), and the kitty images
+// against theirs (kitty_floor.c), by their bytes and CPU. With a word, only
+// the ways of drawing whose names hold it ("kitty").
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -154,6 +155,42 @@ void compare_with_floor(const Terminal& terminal, int seconds, int pairs) {
         median(ratios), *low, *high, pairs);
 }
 
+// `stars` and the kitty images' floor in turn, `pairs` times: the bytes and
+// CPU of each and their ratios, then the medians with the lowest and highest.
+void compare_with_kitty_floor(const Terminal& terminal, int seconds, int pairs) {
+    std::vector<double> stars_bytes;
+    std::vector<double> floor_bytes;
+    std::vector<double> bytes_ratios;
+    std::vector<double> stars_cpu;
+    std::vector<double> floor_cpu;
+    std::vector<double> cpu_ratios;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const Measurement stars = measure_program(STARS_PROGRAM, terminal, seconds);
+        const Measurement floor = measure_program(KITTY_FLOOR_PROGRAM, terminal, seconds);
+        stars_bytes.push_back(stars.bytes_per_second / 1000.0);
+        floor_bytes.push_back(floor.bytes_per_second / 1000.0);
+        bytes_ratios.push_back(stars.bytes_per_second / floor.bytes_per_second);
+        stars_cpu.push_back(100.0 * stars.cpu_share);
+        floor_cpu.push_back(100.0 * floor.cpu_share);
+        cpu_ratios.push_back(stars.cpu_share / floor.cpu_share);
+        std::printf(
+            "%-34s %4d x %-3d cells: stars %7.1f kB/s (%5.2f %%), floor %7.1f kB/s "
+            "(%5.2f %%): bytes %.2f x, CPU %.2f x\n",
+            terminal.name, terminal.columns, terminal.rows, stars_bytes.back(), stars_cpu.back(),
+            floor_bytes.back(), floor_cpu.back(), bytes_ratios.back(), cpu_ratios.back());
+    }
+    const auto [bytes_low, bytes_high] =
+        std::minmax_element(bytes_ratios.begin(), bytes_ratios.end());
+    const auto [cpu_low, cpu_high] = std::minmax_element(cpu_ratios.begin(), cpu_ratios.end());
+    std::printf(
+        "%-34s %4d x %-3d cells: median stars %.1f kB/s, %.2f %%, floor %.1f kB/s, "
+        "%.2f %% of a core; stars / floor: bytes %.2f x (%.2f to %.2f), CPU %.2f x "
+        "(%.2f to %.2f) over %d pairs\n",
+        terminal.name, terminal.columns, terminal.rows, median(stars_bytes), median(stars_cpu),
+        median(floor_bytes), median(floor_cpu), median(bytes_ratios), *bytes_low, *bytes_high,
+        median(cpu_ratios), *cpu_low, *cpu_high, pairs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +230,11 @@ int main(int argc, char** argv) {
     for (const Terminal& terminal : {terminals[0], terminals[1]}) {
         if (std::string_view(terminal.name).find(word) != std::string_view::npos) {
             compare_with_floor(terminal, seconds, pairs);
+        }
+    }
+    for (const Terminal& terminal : {terminals[5], terminals[6]}) {
+        if (std::string_view(terminal.name).find(word) != std::string_view::npos) {
+            compare_with_kitty_floor(terminal, seconds, pairs);
         }
     }
 }
