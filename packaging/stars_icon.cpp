@@ -18,10 +18,12 @@ bool write_icon(const stars::StarFieldIcon& icon, int size, const std::string& p
         std::perror(path.c_str());
         return false;
     }
+    std::string why_not;
     const bool encoded =
-        platform::encode_png(file, icon.rgba(size), size, size, platform::PngPixels::rgba);
+        platform::encode_png(file, icon.rgba(size), size, size, platform::PngPixels::rgba, why_not);
     if (std::fclose(file) != 0 || !encoded) {
-        (void)std::fprintf(stderr, "stars_icon: %s: not written\n", path.c_str());
+        (void)std::fprintf(stderr, "stars_icon: %s: not written%s%s\n", path.c_str(),
+                           why_not.empty() ? "" : ": ", why_not.c_str());
         return false;
     }
     return true;

@@ -1,16 +1,24 @@
 // One kitty graphics image as the escape sequences that send and place it:
-// its pixels compressed by zlib (o=z) and in base64, in chunks of at most
+// its pixels as a PNG (f=100) made here, in base64, in chunks of at most
 // kitty_chunk_bytes of base64 each (m=1 on all but the last). The image keeps
 // the number it is given (i=), so that an image sent again under the same
 // number takes the place of the former one; the terminal answers nothing
-// (q=2) and leaves the cursor where it is (C=1). Pixels that are all opaque
-// go as RGB (f=24), a quarter fewer bytes to compress; an image with any
-// transparent pixel as RGBA (f=32).
+// (q=2) and leaves the cursor where it is (C=1).
 //
-// The data travel in the stream itself (t=d): compressed, a tile of the star
-// field is some 75 bytes of base64, hardly more than the name of a shared
-// memory object or a temporary file would be, and nothing is left behind
-// when the terminal never reads it (docs/benchmarks.md).
+// The PNG holds each pixel as the index of its colour in the image's own
+// palette (which may hold a transparent colour), in as few bits as the
+// palette needs (1 for two colours, 2 for four, 4 for sixteen, else 8), or
+// as four bytes (RGBA) when more colours are needed than a palette holds.
+// The star field's picture (black, white and, beside a margin, the
+// transparent colour) is then an eighth or a quarter of a byte a pixel where
+// RGB is three bytes: fewer bytes for zlib to compress and to send than
+// kitty's own zlib RGB (o=z, f=24) would be. The rows go unfiltered, so that
+// a row shown again is a copy of the one above, which zlib finds
+// (docs/benchmarks.md).
+//
+// The data travel in the stream itself (t=d): compressed, a refresh of the
+// star field is about a kilobyte of base64, and nothing is left behind when
+// the terminal never reads it (docs/benchmarks.md).
 #pragma once
 
 #include <cstddef>
@@ -36,29 +44,46 @@ struct KittyImage {
     int rows = 0;
 };
 
+// An image's pixels, width_px x height_px, row after row from the top: with
+// `colours` one byte each, the index of its colour there; without, four bytes
+// each (red, green, blue, alpha).
+struct KittyPixels {
+    std::span<const std::uint8_t> bytes;
+    // At most 256, each as RGBA bytes in memory order (alpha 0: transparent).
+    std::span<const std::uint32_t> colours;
+};
+
 // The base64 of `bytes` (RFC 4648, padded with '='), appended to `out`.
 void append_base64(std::span<const std::uint8_t> bytes, std::string& out);
 
 class KittyEncoder {
   public:
+    // A palette holds at most this many colours.
+    static constexpr std::size_t max_colours = 256;
+
     KittyEncoder();
     ~KittyEncoder();
     KittyEncoder(const KittyEncoder&) = delete;
     KittyEncoder& operator=(const KittyEncoder&) = delete;
 
-    // Appends to `out` the image of `rgba`: width_px x height_px pixels of
-    // four bytes (red, green, blue, alpha), row after row from the top.
-    void append(const KittyImage& image, std::span<const std::uint8_t> rgba, std::string& out);
+    // Appends to `out` the image of `pixels`.
+    void append(const KittyImage& image, const KittyPixels& pixels, std::string& out);
 
   private:
     struct EndStream {
         void operator()(z_stream_s* stream) const;
     };
+    // The PNG file of `pixels`, into png_.
+    void make_png(const KittyImage& image, const KittyPixels& pixels);
+    // `rows` compressed, into compressed_.
+    void compress(std::span<const std::uint8_t> rows);
+
     // Kept from image to image: starting a zlib stream allocates its window
-    // and tables, which cost more than a tile of the star field to compress.
+    // and tables.
     std::unique_ptr<z_stream_s, EndStream> stream_;
-    std::vector<std::uint8_t> rgb_;  // an opaque image's pixels, as sent
+    std::vector<std::uint8_t> rows_;  // each row's filter byte and pixels, as compressed
     std::vector<std::uint8_t> compressed_;
+    std::vector<std::uint8_t> png_;
     std::string base64_;
 };
 

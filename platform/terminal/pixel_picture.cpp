@@ -54,9 +54,6 @@ PixelPicture::PixelPicture(const PixelLayout& layout, PixelProtocol protocol)
             registers_of_[index] = sixel_register_of(static_cast<std::uint8_t>(index));
         }
     } else {
-        rgba_.assign(static_cast<std::size_t>(tile_columns) * layout.cell_width_px *
-                         layout.band_rows * layout.cell_height_px * 4,
-                     0);
         for (const pc::Colour colour : pc::palette_colours()) {
             colours_.push_back(rgba_word(colour));
         }
@@ -119,34 +116,61 @@ bool PixelPicture::source_changed(const Tile& tile, std::span<const std::uint8_t
     return false;
 }
 
-void PixelPicture::paint(const Tile& tile, std::span<const std::uint8_t> indices) {
-    const auto width = static_cast<std::size_t>(mapped_width_px_);
-    for (int y = tile.first_y_px; y < tile.first_y_px + tile.height_px; ++y) {
-        const int sy = source_y_[static_cast<std::size_t>(y)];
-        auto* out = reinterpret_cast<std::uint32_t*>(
-            &rgba_[static_cast<std::size_t>(y - tile.first_y_px) * tile.width_px * 4]);
-        for (int x = tile.first_x_px; x < tile.first_x_px + tile.width_px; ++x, ++out) {
-            const int sx = source_x_[static_cast<std::size_t>(x)];
-            std::uint32_t colour = transparent;
-            if (sx >= 0 && sy >= 0) {
-                colour = colours_[indices[static_cast<std::size_t>(sy) * width + sx]];
-            }
-            std::memcpy(out, &colour, sizeof colour);
+void PixelPicture::paint(std::span<const std::uint8_t> indices) {
+    std::array<bool, 256> used{};
+    for (const std::uint8_t index : indices) {
+        used[index] = true;
+    }
+    image_colours_.clear();
+    if (area_width_px_ != layout_.picture_width_px() ||
+        area_height_px_ != layout_.picture_height_px()) {
+        image_colours_.push_back(transparent);  // entry 0, as the margin's pixels are painted
+    }
+    for (std::size_t index = 0; index < used.size(); ++index) {
+        if (used[index]) {
+            entry_of_[index] = static_cast<std::uint8_t>(image_colours_.size());
+            image_colours_.push_back(colours_[index]);
         }
+    }
+    if (image_colours_.size() > KittyEncoder::max_colours) {
+        image_colours_.clear();  // all 256 and a margin: RGBA
+    }
+    const std::size_t pixel_bytes = image_colours_.empty() ? 4 : 1;
+    const std::size_t row_bytes = static_cast<std::size_t>(area_width_px_) * pixel_bytes;
+    const auto source_width = static_cast<std::size_t>(mapped_width_px_);
+    pixels_.resize(row_bytes * static_cast<std::size_t>(area_height_px_));
+    int previous_sy = -1;
+    for (int y = 0; y < area_height_px_; ++y) {
+        std::uint8_t* out = &pixels_[static_cast<std::size_t>(y) * row_bytes];
+        const int sy = source_y_[static_cast<std::size_t>(y)];
+        if (sy < 0) {
+            std::fill_n(out, row_bytes, 0);  // transparent, as entry 0 or in RGBA
+        } else if (sy == previous_sy) {
+            std::copy_n(out - row_bytes, row_bytes, out);  // the screen's row shown again
+        } else {
+            const std::uint8_t* row = &indices[static_cast<std::size_t>(sy) * source_width];
+            for (std::size_t x = 0; x < static_cast<std::size_t>(area_width_px_); ++x) {
+                const int sx = source_x_[x];
+                if (pixel_bytes == 1) {
+                    out[x] = sx < 0 ? 0 : entry_of_[row[sx]];
+                } else {
+                    const std::uint32_t colour = sx < 0 ? transparent : colours_[row[sx]];
+                    std::memcpy(&out[x * 4], &colour, sizeof colour);
+                }
+            }
+        }
+        previous_sy = sy;
     }
 }
 
-void PixelPicture::encode(const Tile& tile, std::size_t number, std::string& out) {
-    out += sequence::cursor_to(layout_.top + tile.row, layout_.left + tile.column);
-    // The tile's own image and placement (kitty_encoder.hpp).
-    const KittyImage image{.number = static_cast<std::uint32_t>(number + 1),
-                           .width_px = tile.width_px,
-                           .height_px = tile.height_px,
-                           .columns = tile.columns,
-                           .rows = tile.rows};
-    kitty_->append(
-        image, std::span(rgba_).first(static_cast<std::size_t>(tile.width_px) * tile.height_px * 4),
-        out);
+void PixelPicture::encode(std::string& out) {
+    out += sequence::cursor_to(layout_.top, layout_.left);
+    const KittyImage image{.number = 1,
+                           .width_px = area_width_px_,
+                           .height_px = area_height_px_,
+                           .columns = layout_.columns,
+                           .rows = layout_.rows};
+    kitty_->append(image, {.bytes = pixels_, .colours = image_colours_}, out);
 }
 
 void PixelPicture::paint_registers(const Tile& first, const Tile& last,
@@ -228,26 +252,17 @@ void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, boo
     }
 }
 
+// The picture whole, also after a clear: the cleared terminal shows its
+// cells' black, which need not be the picture's (konsole's is #232627).
 void PixelPicture::send_kitty_changes(std::span<const std::uint8_t> indices, bool everything,
-                                      bool cleared,
                                       const std::function<bool(std::string_view)>& send) {
-    std::string bytes;
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        const Tile& tile = tiles_[i];
-        if (!everything && !source_changed(tile, indices)) {
-            continue;
-        }
-        // The cleared terminal shows its cells' black, which need not be the
-        // picture's (konsole's is #232627): every tile of the picture is sent.
-        if (!cleared || tile.source_first_x >= 0) {
-            paint(tile, indices);
-            bytes.clear();
-            encode(tile, i, bytes);
-            if (!send(bytes)) {
-                return;  // the terminal was given back: it is drawn anew when taken again
-            }
-        }
+    if (!everything && std::ranges::equal(indices, previous_)) {
+        return;
     }
+    paint(indices);
+    kitty_bytes_.clear();
+    encode(kitty_bytes_);
+    (void)send(kitty_bytes_);  // when it fails the terminal is drawn anew when taken again
 }
 
 void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
@@ -259,7 +274,7 @@ void PixelPicture::send_changes(std::span<const std::uint8_t> indices, int width
     if (protocol_ == PixelProtocol::sixel) {
         send_sixel_changes(indices, everything, send);
     } else {
-        send_kitty_changes(indices, everything, cleared, send);
+        send_kitty_changes(indices, everything, send);
     }
     previous_.assign(indices.begin(), indices.end());
 }

@@ -17,16 +17,23 @@
 // output refreshes sixel 40 times a second rather than 60, which spares the
 // terminal a third of its decoding (docs/benchmarks.md).
 //
-// Kitty images go tile by tile, each compressed by zlib (kitty_encoder.hpp).
+// Kitty does not go by tiles: a refresh in which anything changed is one
+// image of all the picture's cells, a PNG of the colours in use in as few
+// bits a pixel as they need (kitty_encoder.hpp). An image per changed tile
+// spent more of its bytes on keys and framing than on pixels; the whole
+// picture so is fewer bytes than the changed tiles were, for less CPU
+// (docs/benchmarks.md). The image keeps one number, so that each takes the
+// place of the one before and the terminal holds one image. Animation frames
+// (a=f, to send only what changed) are not used: not every terminal that
+// shows kitty images has them.
 // Both encoders are our own: a general image library matches every pixel
 // against its palette, most of a refresh's CPU for a picture of two colours,
 // and sends kitty images as plain RGBA, tens of MB a second.
 //
 // The box the terminal shows is the 4:3 picture and nothing more: the margin
 // between the picture and its cells' edges is transparent (sixel's P2=1
-// background, kitty's alpha), so it keeps the cells' own background. A kitty
-// tile keeps its own image number, so that a tile sent again takes the place
-// of its former image instead of piling up in the terminal.
+// background, kitty's transparent colour), so it keeps the cells' own
+// background.
 #pragma once
 
 #include <array>
@@ -62,9 +69,9 @@ class PixelPicture {
 
     // The bytes that bring the terminal to the picture of `width_px` x 200
     // palette indices from the one the last call brought it to, handed to
-    // `send` image by image (its cursor move and its image: a kitty tile, a
-    // sixel band of a picture drawn whole, or the one sixel image of the
-    // changes); a `send` that answers false ends the refresh. `cleared`: the
+    // `send` image by image (its cursor move and its image: the kitty
+    // picture, a sixel band of a picture drawn whole, or the one sixel image
+    // of the changes); a `send` that answers false ends the refresh. `cleared`: the
     // terminal shows nothing but its cells' background.
     void send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
                       const std::function<bool(std::string_view)>& send);
@@ -107,11 +114,12 @@ class PixelPicture {
     void paint_registers(const Tile& first, const Tile& last,
                          std::span<const std::uint8_t> indices);
 
-    void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything, bool cleared,
+    void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything,
                             const std::function<bool(std::string_view)>& send);
-    // Paints the tile's pixels.
-    void paint(const Tile& tile, std::span<const std::uint8_t> indices);
-    void encode(const Tile& tile, std::size_t number, std::string& out);
+    // Paints the picture's cells into pixels_, and their colours into
+    // image_colours_.
+    void paint(std::span<const std::uint8_t> indices);
+    void encode(std::string& out);
 
     PixelLayout layout_;
     PixelProtocol protocol_;
@@ -123,9 +131,16 @@ class PixelPicture {
     // painted just before it is encoded.
     std::array<std::uint8_t, 256> registers_of_{};
     std::vector<std::uint8_t> registers_;
-    // Kitty: one tile, painted just before it is encoded.
-    std::vector<std::uint8_t> rgba_;
-    std::vector<std::uint32_t> colours_;  // the palette as RGBA bytes in memory order
+    // Kitty: the picture's cells, painted just before they are encoded, a
+    // byte a pixel (its colour's entry in image_colours_: the transparent
+    // margin first, where there is one, then the screen's colours in use);
+    // four (RGBA) and no image_colours_ when those are more than an image's
+    // palette takes.
+    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint32_t> image_colours_;
+    std::array<std::uint8_t, 256> entry_of_{};  // each palette index's entry
+    std::vector<std::uint32_t> colours_;        // the palette as RGBA bytes in memory order
+    std::string kitty_bytes_;                   // a refresh's image
     // For each pixel column and row of the area the screen's column and row,
     // -1 in the margins; for the source width they were made for.
     int mapped_width_px_ = 0;

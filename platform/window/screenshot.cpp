@@ -45,13 +45,16 @@ std::vector<std::uint8_t> rgb_picture(std::span<const std::uint8_t> indices) {
 ScreenshotResult write_screenshot(const pc::ScreenFrame& frame, const std::string& directory) {
     const std::size_t pixels =
         static_cast<std::size_t>(frame.width_px) * pc::ScreenMemory::height_px;
+    std::string why_not;
     const std::optional<std::string> bytes =
         pixels == 0 || frame.indices.size() != pixels
             ? std::nullopt
             : png_file_bytes(rgb_picture(frame.indices), frame.width_px,
-                             pc::ScreenMemory::height_px, PngPixels::rgb);
+                             pc::ScreenMemory::height_px, PngPixels::rgb, why_not);
     if (!bytes) {
-        return ScreenshotFailed{"the picture was not encoded"};
+        // Where libpng could not be opened, the loader's words name it.
+        return ScreenshotFailed{"the picture was not encoded" +
+                                (why_not.empty() ? std::string() : ": " + why_not)};
     }
     const std::string prefix = directory.empty() ? std::string() : directory + "/";
     for (int number = 1; number <= last_number; ++number) {

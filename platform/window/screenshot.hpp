@@ -5,7 +5,8 @@
 // overwritten. The picture is encoded first and written in one go; a write
 // that fails (a full disk, the file-size limit: EFBIG, where SIGXFSZ is
 // ignored as stars ignores it) removes the part written, and the failure
-// names the file and the host's reason.
+// names the file and the host's reason. libpng is opened at the first
+// screenshot; where it cannot be, the failure names it and says why.
 #pragma once
 
 #include <string>

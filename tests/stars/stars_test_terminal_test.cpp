@@ -276,10 +276,11 @@ TEST_F(StarsOnATerminalOfTheTests, ANonBlockingTerminalGetsEveryImageWhole) {
     EXPECT_TRUE(given_back(stars));
 }
 
-// A kitty terminal: what it is sent reads back as whole images, compressed,
-// in chunks it takes: first every tile of the cleared screen (12 x 12 of 80 x
-// 60 pixels at three times the screen), then those the stars move in. "q"
-// deletes them before the screen is given back.
+// A kitty terminal: what it is sent reads back as whole images, PNGs, in
+// chunks it takes: at every refresh one image of the whole picture (96 x 36
+// cells of 10 x 20 pixels at three times the screen) under one number, so
+// that the terminal holds one image; stars in them. "q" deletes it before
+// the screen is given back.
 TEST_F(StarsOnATerminalOfTheTests, AKittyTerminalReadsEveryImageBack) {
     test_support::PtySession stars(stars_alone(), {.size = winsize{48, 120, 1200, 960}});
     answer(stars, "\x1B_Gi=31;OK\x1B\\\x1B[?62;22c");
@@ -290,11 +291,15 @@ TEST_F(StarsOnATerminalOfTheTests, AKittyTerminalReadsEveryImageBack) {
     stars.read_for(200ms);  // what the terminal still holds
     const std::string& out = stars.output();
     const std::vector<terminal_test::KittyImageRead> images = terminal_test::read_kitty_images(out);
-    ASSERT_GT(images.size(), 144U + 20U) << "the first picture and a second of stars";
+    ASSERT_GT(images.size(), 20U) << "a second of stars";
     std::size_t with_stars = 0;
     for (const terminal_test::KittyImageRead& image : images) {
-        EXPECT_EQ(image.keys.at("o"), "z");
-        EXPECT_EQ(image.rgba.size(), std::size_t{80} * 60 * 4);
+        EXPECT_EQ(image.keys.at("f"), "100");
+        EXPECT_EQ(image.keys.at("i"), "1") << "another image beside the picture's";
+        EXPECT_EQ(std::make_pair(image.row, image.column), std::make_pair(5, 12));
+        EXPECT_EQ(image.width_px, 960);
+        EXPECT_EQ(image.height_px, 720);
+        EXPECT_GT(image.palette_entries, 0) << "not the colours in use";
         EXPECT_LE(image.largest_chunk_bytes, 4096U);
         bool lit = false;
         for (std::size_t i = 0; i + 4 <= image.rgba.size() && !lit; i += 4) {
@@ -366,12 +371,12 @@ TEST_F(StarsOnATerminalOfTheTests, ATerminalThatCannotBeReadIsRefusedUnlessKeysC
 // key wait; the terminal is as found after the key.
 TEST_F(StarsOnATerminalOfTheTests, MemoryThatCannotBeHadGivesTheTerminalBackBeforeTheReport) {
     if (SANITIZED) {
-        GTEST_SKIP() << "the sanitizers' own operator new cannot be replaced";
+        GTEST_SKIP() << "the sanitizers' own malloc cannot be replaced";
     }
     test_support::PtySession stars(
         stars_alone(),
-        test_support::PtyOptions{.extra_environment = {std::string("LD_PRELOAD=") + FAILING_NEW,
-                                                       "FAILING_NEW_FROM_BYTES=262144"}});
+        test_support::PtyOptions{.extra_environment = {std::string("LD_PRELOAD=") + FAILING_MALLOC,
+                                                       "FAILING_MALLOC_FROM_BYTES=262144"}});
     // Cells of 51 x 170 pixels (believed 51 x 128): an image tile takes more
     // than 256 KiB.
     answer(stars, "\x1B[4;4096;4096t\x1B[?62;4c");

@@ -1,9 +1,11 @@
 // Kitty graphics read back as a terminal reads them: each image's chunks
-// joined, the base64 decoded, the data inflated (o=z) and widened to RGBA.
-// Whatever does not decode is a test failure, not a crash.
+// joined, the base64 decoded, the data inflated (o=z) or read by libpng
+// (f=100), and widened to RGBA. Whatever does not decode is a test failure,
+// not a crash.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -22,7 +24,10 @@ struct KittyImageRead {
     std::size_t chunks = 0;
     std::size_t largest_chunk_bytes = 0;     // of base64
     bool more_keys_in_later_chunks = false;  // any key beside m and q after the first
-    std::vector<std::uint8_t> rgba;          // s x v pixels, four bytes each
+    int width_px = 0;                        // s and v, or the PNG's own
+    int height_px = 0;
+    int palette_entries = 0;         // of a PNG with a palette
+    std::vector<std::uint8_t> rgba;  // width_px x height_px pixels, four bytes each
 };
 
 inline std::optional<std::vector<std::uint8_t>> decoded_base64(std::string_view text) {
@@ -62,12 +67,36 @@ inline int key_number(const KittyImageRead& image, const std::string& key) {
     return found == image.keys.end() ? 0 : std::stoi(found->second);
 }
 
-// The pixels of `image`'s data: inflated when o=z, f=24 widened to opaque RGBA.
+// The pixels of a PNG (f=100), as libpng reads them, its CRCs and zlib's
+// checksum checked.
+inline void decode_png(const std::vector<std::uint8_t>& data, KittyImageRead& image) {
+    ASSERT_FALSE(image.keys.contains("o")) << "a PNG compressed again";
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_memory(&png, data.data(), data.size()), 0) << png.message;
+    image.width_px = static_cast<int>(png.width);
+    image.height_px = static_cast<int>(png.height);
+    image.palette_entries =
+        (png.format & PNG_FORMAT_FLAG_COLORMAP) != 0 ? static_cast<int>(png.colormap_entries) : 0;
+    png.format = PNG_FORMAT_RGBA;
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    ASSERT_NE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr), 0)
+        << png.message;
+    EXPECT_EQ(png.warning_or_error, 0) << png.message;
+}
+
+// The pixels of `image`'s data: inflated when o=z, f=24 widened to opaque
+// RGBA; a PNG as libpng reads it.
 inline void decode_pixels(const std::vector<std::uint8_t>& data, KittyImageRead& image) {
     const int format = key_number(image, "f");
+    if (format == 100) {
+        decode_png(data, image);
+        return;
+    }
     ASSERT_TRUE(format == 24 || format == 32) << "format " << format;
-    const std::size_t pixels =
-        static_cast<std::size_t>(key_number(image, "s")) * key_number(image, "v");
+    image.width_px = key_number(image, "s");
+    image.height_px = key_number(image, "v");
+    const std::size_t pixels = static_cast<std::size_t>(image.width_px) * image.height_px;
     const std::size_t size = pixels * (format == 24 ? 3 : 4);
     std::vector<std::uint8_t> raw(size);
     if (image.keys.contains("o")) {

@@ -1,15 +1,19 @@
-// The screen as sixel and kitty images: only the tiles that changed are sent,
-// each where its cells are (in sixel one image over all of them, its changed
-// pixels set), a sixel image with only the colours it uses, a kitty tile
-// always under its own image number. What a terminal shows after each
-// refresh is the scaled screen, pixel for pixel.
+// The screen as sixel and kitty images: in sixel only the tiles that changed
+// are sent, each where its cells are (one image over all of them, its changed
+// pixels set), an image with only the colours it uses; in kitty the whole
+// picture, always under the same image number, whenever anything changed.
+// What a terminal shows after each refresh is the scaled screen, pixel for
+// pixel.
 #include "platform/terminal/pixel_picture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/pc/palette.hpp"
 #include "kitty_images.hpp"
@@ -35,9 +39,9 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         SCOPED_TRACE(protocol == PixelProtocol::sixel ? "sixel" : "kitty");
         const bool sixel = protocol == PixelProtocol::sixel;
         const std::string image = sixel ? "\x1BP" : "\x1B_Ga=T";
-        // 12 bands of 12 tiles: drawn whole, a sixel image for each band, a
-        // kitty image for each tile.
-        const int whole_picture = sixel ? 12 : 144;
+        // 12 bands of 12 tiles: drawn whole, a sixel image for each band, one
+        // kitty image.
+        const int whole_picture = sixel ? 12 : 1;
         platform::PixelPicture picture(*layout, protocol);
         std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
 
@@ -57,7 +61,7 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         screen[10 * 320 + 10] = 0;
         screen[150 * 320 + 200] = 15;
         const std::string moved = picture.changes(screen, 320, false);
-        EXPECT_EQ(count(moved, image), sixel ? 1 : 2);
+        EXPECT_EQ(count(moved, image), 1);
         if (sixel) {
             EXPECT_EQ(count(one_star, ";2;"), 2)
                 << "colours defined beside black and the star's white";
@@ -66,8 +70,8 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         }
         if (protocol == PixelProtocol::kitty) {
             EXPECT_EQ(count(one_star, "i=1,p=1,q=2,C=1,"), 1);
-            EXPECT_EQ(count(moved, "i=1,p=1,q=2,C=1,"), 1) << "the first tile's own number";
-            EXPECT_EQ(count(moved, "i=116,"), 1) << "band 10, tile 8";
+            EXPECT_EQ(count(moved, "i=1,p=1,q=2,C=1,"), 1) << "not the picture's number";
+            EXPECT_TRUE(moved.starts_with("\x1B[6;13H" + image)) << "not at the picture's corner";
         }
 
         // Drawn anew on a cleared terminal: every tile again.
@@ -340,82 +344,189 @@ TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
     }
 }
 
-// What a terminal shows of kitty images, read back (base64, inflated): the
-// 4:3 picture with each screen pixel scaled to its box, the margin around it
-// in its cells transparent, every pixel of the cells covered once, and each
-// tile at its own cells under its own number.
-TEST(PixelPicture, KittyImagesShowThePictureAndATransparentMargin) {
-    const platform::TerminalSize sizes[] = {
-        {120, 48, 1200, 960},  // 10 x 20: no margin at all
-        {100, 40, 900, 720},   // 9 x 18: a margin on each side
-        {80, 24, 480, 312},    // 6 x 13: narrower and shorter tiles at the edges
-        {80, 24, 720, 408},    // 9 x 17
-    };
-    std::vector<std::uint8_t> screen(std::size_t{320} * 200, 0);
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-        screen[i] = static_cast<std::uint8_t>((i * 7 + i / 320 * 3) % 256);
-    }
-    for (const platform::TerminalSize& size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px));
-        const auto layout = platform::lay_out_pixels(size);
-        ASSERT_TRUE(layout.has_value());
-        platform::PixelPicture picture(*layout, PixelProtocol::kitty);
-        const std::vector<terminal_test::KittyImageRead> images =
-            terminal_test::read_kitty_images(picture.changes(screen, 320, true));
+// A kitty terminal as far as the picture uses it: the images it holds, each
+// under its number (one sent again under a number takes the place of the
+// former, placement and all), painted over the picture's cells where they
+// were placed; the cells' own background where no image covers a pixel or
+// its pixel is transparent.
+class KittyTerminal {
+  public:
+    explicit KittyTerminal(const platform::PixelLayout& layout)
+        : layout_(layout),
+          width_px_(layout.columns * layout.cell_width_px),
+          height_px_(layout.rows * layout.cell_height_px) {}
 
-        // The cells' pixels as the images paint them; -1 where none did.
-        const int width = layout->columns * layout->cell_width_px;
-        const int height = layout->rows * layout->cell_height_px;
-        std::vector<std::int64_t> shown(static_cast<std::size_t>(width) * height, -1);
-        std::set<int> numbers;
-        for (const terminal_test::KittyImageRead& image : images) {
+    void take(std::string_view bytes) {
+        for (terminal_test::KittyImageRead& image : terminal_test::read_kitty_images(bytes)) {
             const int columns = terminal_test::key_number(image, "c");
             const int rows = terminal_test::key_number(image, "r");
-            const int image_width = terminal_test::key_number(image, "s");
-            const int image_height = terminal_test::key_number(image, "v");
-            ASSERT_EQ(image_width, columns * layout->cell_width_px) << "not its cells' width";
-            ASSERT_EQ(image_height, rows * layout->cell_height_px) << "not its cells' height";
-            EXPECT_TRUE(numbers.insert(terminal_test::key_number(image, "i")).second)
-                << "a number used twice";
-            const int left = (image.column - layout->left) * layout->cell_width_px;
-            const int top = (image.row - layout->top) * layout->cell_height_px;
-            ASSERT_GE(left, 0);
-            ASSERT_GE(top, 0);
-            ASSERT_LE(left + image_width, width);
-            ASSERT_LE(top + image_height, height);
-            for (int y = 0; y < image_height; ++y) {
-                for (int x = 0; x < image_width; ++x) {
-                    const std::uint8_t* p =
-                        &image.rgba[(static_cast<std::size_t>(y) * image_width + x) * 4];
-                    std::int64_t& at = shown[static_cast<std::size_t>(top + y) * width + left + x];
-                    EXPECT_EQ(at, -1) << "painted twice";
-                    at = std::int64_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
-                }
-            }
+            // Shown at the layout's own multiple: no scaling by the terminal.
+            EXPECT_EQ(image.width_px, columns * layout_.cell_width_px) << "not its cells' width";
+            EXPECT_EQ(image.height_px, rows * layout_.cell_height_px) << "not its cells' height";
+            EXPECT_GE(image.column, layout_.left);
+            EXPECT_GE(image.row, layout_.top);
+            EXPECT_LE(image.column + columns, layout_.left + layout_.columns);
+            EXPECT_LE(image.row + rows, layout_.top + layout_.rows);
+            held_[terminal_test::key_number(image, "i")] = std::move(image);
         }
+    }
+    void clear() { held_.clear(); }
+    [[nodiscard]] std::size_t images_held() const { return held_.size(); }
 
-        int wrong = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const int px = x - layout->offset_x_px;
-                const int py = y - layout->offset_y_px;
-                std::int64_t want = 0;  // transparent black
-                if (px >= 0 && px < layout->picture_width_px() && py >= 0 &&
-                    py < layout->picture_height_px()) {
-                    const int source_x = px * 320 / layout->picture_width_px();
-                    const int source_y = py * 200 / layout->picture_height_px();
-                    const std::size_t source = static_cast<std::size_t>(source_y) * 320 + source_x;
-                    const std::uint32_t argb = pc::palette_argb()[screen[source]];
-                    want = std::int64_t{argb & 0xFFFFFFU} << 8 | 0xFF;
-                }
-                const std::int64_t got = shown[static_cast<std::size_t>(y) * width + x];
-                if (got != want && ++wrong <= 5) {
-                    ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << got
-                                  << " instead of " << want;
+    // Each pixel of the picture's cells as 0xRRGGBBAA; -1 where the cells'
+    // own background shows.
+    [[nodiscard]] std::vector<std::int64_t> shown() const {
+        std::vector<std::int64_t> pixels(static_cast<std::size_t>(width_px_) * height_px_, -1);
+        for (const auto& [number, image] : held_) {
+            const int left = (image.column - layout_.left) * layout_.cell_width_px;
+            const int top = (image.row - layout_.top) * layout_.cell_height_px;
+            for (int y = 0; y < image.height_px && top + y < height_px_; ++y) {
+                for (int x = 0; x < image.width_px && left + x < width_px_; ++x) {
+                    const std::uint8_t* p =
+                        &image.rgba[(static_cast<std::size_t>(y) * image.width_px + x) * 4];
+                    if (p[3] != 0) {
+                        pixels[static_cast<std::size_t>(top + y) * width_px_ + left + x] =
+                            std::int64_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+                    }
                 }
             }
         }
-        EXPECT_EQ(wrong, 0);
+        return pixels;
+    }
+
+  private:
+    platform::PixelLayout layout_;
+    int width_px_;
+    int height_px_;
+    std::map<int, terminal_test::KittyImageRead> held_;
+};
+
+// The pixels of the picture's cells that a terminal shows other than the
+// screen scaled into the picture, opaque, with the cells' background in the
+// margin around it; the first few reported.
+int wrong_kitty_pixels(const KittyTerminal& terminal, const platform::PixelLayout& layout,
+                       const std::vector<std::uint8_t>& screen, int width_px) {
+    const std::vector<std::int64_t> shown = terminal.shown();
+    const int width = layout.columns * layout.cell_width_px;
+    const int height = layout.rows * layout.cell_height_px;
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int px = x - layout.offset_x_px;
+            const int py = y - layout.offset_y_px;
+            std::int64_t want = -1;  // the cells' own background
+            if (px >= 0 && px < layout.picture_width_px() && py >= 0 &&
+                py < layout.picture_height_px()) {
+                const int source_x = px * width_px / layout.picture_width_px();
+                const int source_y = py * 200 / layout.picture_height_px();
+                const std::size_t source = static_cast<std::size_t>(source_y) * width_px + source_x;
+                const std::uint32_t argb = pc::palette_argb()[screen[source]];
+                want = std::int64_t{argb & 0xFFFFFFU} << 8 | 0xFF;
+            }
+            const std::int64_t got = shown[static_cast<std::size_t>(y) * width + x];
+            if (got != want && ++wrong <= 5) {
+                ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << got
+                              << " instead of " << want;
+            }
+        }
+    }
+    return wrong;
+}
+
+const platform::TerminalSize kitty_sizes[] = {
+    {120, 48, 1200, 960},  // 10 x 20: no margin at all
+    {100, 40, 900, 720},   // 9 x 18: a margin on each side
+    {80, 24, 480, 312},    // 6 x 13
+    {80, 24, 720, 408},    // 9 x 17
+};
+
+// What a terminal shows of kitty images, read back (base64, PNG): the 4:3
+// picture with each screen pixel scaled to its box and the margin around it
+// in its cells transparent, from one image of the picture's cells. A picture
+// of a few colours goes with a palette of those and the margin's; one of all
+// 256 beside a margin, which no palette holds, in RGBA.
+TEST(PixelPicture, KittyImagesShowThePictureAndATransparentMargin) {
+    std::vector<std::uint8_t> all_colours(std::size_t{320} * 200, 0);
+    for (std::size_t i = 0; i < all_colours.size(); ++i) {
+        all_colours[i] = static_cast<std::uint8_t>((i * 7 + i / 320 * 3) % 256);
+    }
+    std::vector<std::uint8_t> stars(std::size_t{320} * 200, 0);
+    for (std::size_t i = 0; i < stars.size(); i += 997) {
+        stars[i] = i % 3 == 0 ? 15 : 7;
+    }
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& screen;
+        int colours;
+    };
+    for (const Case& c : {Case{"all colours", all_colours, 256}, Case{"stars", stars, 3}}) {
+        for (const platform::TerminalSize& size : kitty_sizes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.width_px) + " x " +
+                         std::to_string(size.height_px));
+            const auto layout = platform::lay_out_pixels(size);
+            ASSERT_TRUE(layout.has_value());
+            platform::PixelPicture picture(*layout, PixelProtocol::kitty);
+            const std::string bytes = picture.changes(c.screen, 320, true);
+            const std::vector<terminal_test::KittyImageRead> images =
+                terminal_test::read_kitty_images(bytes);
+            ASSERT_EQ(images.size(), 1U);
+            const bool margin = layout->offset_x_px > 0 || layout->offset_y_px > 0;
+            const int palette = c.colours + (margin ? 1 : 0);
+            EXPECT_EQ(images.front().palette_entries, palette > 256 ? 0 : palette);
+            KittyTerminal terminal(*layout);
+            terminal.take(bytes);
+            EXPECT_EQ(wrong_kitty_pixels(terminal, *layout, c.screen, 320), 0);
+        }
+    }
+}
+
+// Refresh after refresh the terminal holds the one image of the picture and
+// shows the screen scaled, at each size and width: stars that move, a refresh
+// that changes nothing (and sends nothing), and a terminal given back in the
+// middle of a refresh, which drops what was sent and its images, and then
+// gets the picture whole after its clear, though nothing changed since.
+TEST(PixelPicture, EveryKittyRefreshLeavesTheTerminalShowingTheScaledScreen) {
+    for (const platform::TerminalSize& size : kitty_sizes) {
+        for (const int width_px : {320, 640}) {
+            SCOPED_TRACE(std::to_string(size.width_px) + " x " + std::to_string(size.height_px) +
+                         ", screen " + std::to_string(width_px) + " wide");
+            const auto layout = platform::lay_out_pixels(size);
+            ASSERT_TRUE(layout.has_value());
+            platform::PixelPicture picture(*layout, PixelProtocol::kitty);
+            KittyTerminal terminal(*layout);
+            std::vector<std::uint8_t> screen(static_cast<std::size_t>(width_px) * 200, 0);
+            std::uint32_t seed = 7;
+            const auto next = [&seed] {
+                seed = seed * 1664525U + 1013904223U;
+                return seed >> 8U;
+            };
+            bool cleared = true;
+            for (int refresh = 0; refresh < 8; ++refresh) {
+                SCOPED_TRACE("refresh " + std::to_string(refresh));
+                if (refresh == 4) {
+                    int images = 0;
+                    picture.send_changes(screen, width_px, cleared, [&](std::string_view) {
+                        ++images;
+                        return false;
+                    });
+                    EXPECT_EQ(images, 1);
+                    terminal.clear();  // given back: the images deleted, the screen cleared
+                    cleared = true;
+                } else {
+                    const std::string bytes = picture.changes(screen, width_px, cleared);
+                    EXPECT_EQ(bytes.empty(), refresh == 2) << "sent with nothing changed";
+                    terminal.take(bytes);
+                    cleared = false;
+                    EXPECT_EQ(terminal.images_held(), 1U);
+                    EXPECT_EQ(wrong_kitty_pixels(terminal, *layout, screen, width_px), 0);
+                }
+                // Then stars: a few pixels of a few colours anywhere, and
+                // twice nothing at all.
+                for (int star = 0; star < (refresh == 1 || refresh == 4 ? 0 : 40); ++star) {
+                    screen[next() % screen.size()] = static_cast<std::uint8_t>(star % 4 * 5);
+                }
+            }
+        }
     }
 }
 
