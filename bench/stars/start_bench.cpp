@@ -24,8 +24,12 @@
 // resident set is what wait4 reports (ru_maxrss, which counts the children it
 // waited for).
 //
-// Every program runs with /dev/null as its standard handles and with DISPLAY
-// alone naming the display.
+// Every program runs with /dev/null as its standard handles, DISPLAY naming
+// the display and DBUS_SESSION_BUS_ADDRESS a session bus of the benchmark's
+// own, as on a desktop: without one, SDL would have the D-Bus library start
+// one for the floor at every run (dbus-launch), which the star field avoids,
+// and the floor would pay for what a desktop does not. WM=openbox runs the
+// window manager on the server, which then frames every window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -37,16 +41,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "window_manager.hpp"
 #include "xvfb_server.hpp"
 
 namespace {
@@ -283,6 +292,44 @@ void print_figure(const char* title, const std::vector<Contender>& contenders,
     }
 }
 
+// A session bus for the runs: a dbus-daemon of the benchmark's own, its
+// address put in the environment that every program is started with. Ended,
+// by its process id, when the benchmark ends.
+class SessionBus {
+  public:
+    static std::optional<SessionBus> start() {
+        FILE* out =
+            popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+        if (out == nullptr) {
+            return std::nullopt;
+        }
+        std::array<char, 512> address{};
+        std::array<char, 32> pid{};
+        const bool read = std::fgets(address.data(), address.size(), out) != nullptr &&
+                          std::fgets(pid.data(), pid.size(), out) != nullptr;
+        if (pclose(out) != 0 || !read) {
+            return std::nullopt;
+        }
+        std::string text = address.data();
+        text.erase(text.find_last_not_of('\n') + 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
+        return SessionBus(static_cast<pid_t>(std::atol(pid.data())));
+    }
+    SessionBus(SessionBus&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    SessionBus& operator=(SessionBus&&) = delete;
+    ~SessionBus() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+        }
+    }
+
+  private:
+    explicit SessionBus(pid_t pid) : pid_(pid) {}
+    pid_t pid_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +340,20 @@ int main(int argc, char** argv) {
     if (server == nullptr) {
         std::printf("no Xvfb: %s\n", why_not.c_str());
         return 1;
+    }
+    const std::optional<SessionBus> bus = SessionBus::start();
+    if (!bus) {
+        std::printf("no dbus-daemon: every program gets DBUS_SESSION_BUS_ADDRESS=disabled:\n");
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+    std::unique_ptr<stars_test::WindowManager> manager;
+    if (const char* wm = std::getenv("WM"); wm != nullptr && std::string_view(wm) == "openbox") {
+        manager = stars_test::WindowManager::start(*server, why_not);
+        if (manager == nullptr) {
+            std::printf("no openbox: %s\n", why_not.c_str());
+            return 1;
+        }
+        std::printf("openbox manages the windows\n");
     }
     std::optional<ScreenWatch> watch = ScreenWatch::open(server->display());
     if (!watch) {
