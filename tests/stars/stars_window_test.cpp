@@ -189,6 +189,25 @@ class StarsWindow : public ::testing::Test {
         return stars_test::shell_output(command, server->environment(), 10s).has_value();
     }
 
+    // Under twm's pointer focus the server now and then has no focused window
+    // when xdotool sends a key, and the key is lost: the window is given the
+    // focus first.
+    bool focus(const std::string& window) { return run("xdotool windowfocus --sync " + window); }
+
+    // Alt+Enter, until the window takes `area`; after 5 s without the new
+    // area it is pressed once more.
+    bool toggle_full_screen_to(const std::string& window, const WindowArea& area) {
+        for (int press = 0; press < 2; ++press) {
+            if (!focus(window) || !run("xdotool key --window " + window + " alt+Return")) {
+                return false;
+            }
+            if (takes_area(window, area)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The window's picture once it shows the caption (the window is mapped
     // before it is first drawn); nothing when it never does.
     std::optional<Screenshot> picture_with_caption(const std::string& window) {
@@ -377,8 +396,7 @@ TEST_F(StarsWindow, AltEnterTogglesFullScreenAndBringsTheWindowBackWhereItWas) {
         ASSERT_TRUE(stands_still(*window));
         for (int round_trip = 1; round_trip <= 3; ++round_trip) {
             SCOPED_TRACE("round trip " + std::to_string(round_trip));
-            ASSERT_TRUE(run("xdotool key --window " + *window + " alt+Return"));
-            ASSERT_TRUE(takes_area(*window, whole_screen))
+            ASSERT_TRUE(toggle_full_screen_to(*window, whole_screen))
                 << "full screen: " << window_area(*server, *window).value_or(WindowArea{});
             const std::optional<Screenshot> shot = picture_with_caption(*window);
             ASSERT_TRUE(shot.has_value()) << "the caption is not where the window's size puts it";
@@ -386,12 +404,12 @@ TEST_F(StarsWindow, AltEnterTogglesFullScreenAndBringsTheWindowBackWhereItWas) {
             ASSERT_TRUE(screen.has_value());
             EXPECT_TRUE(screen->rgb == shot->rgb) << "the screen shows more than the window";
 
-            ASSERT_TRUE(run("xdotool key --window " + *window + " alt+Return"));
-            ASSERT_TRUE(takes_area(*window, *windowed))
+            ASSERT_TRUE(toggle_full_screen_to(*window, *windowed))
                 << "back at " << window_area(*server, *window).value_or(WindowArea{}) << ", not at "
                 << *windowed;
             ASSERT_TRUE(picture_with_caption(*window).has_value());
         }
+        ASSERT_TRUE(focus(*window));
         quit(*stars, *window);
     }
 }
