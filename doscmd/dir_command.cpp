@@ -130,7 +130,8 @@ bool write_listing(const DirTarget& target, Output& out, DirectoryHost& director
     // its names are known, but nothing else of any entry. Names alone are no
     // listing, so it is refused as a directory that cannot be read.
     std::optional<std::vector<std::string>> read = directory->entry_names();
-    if (!read || !directory->details_of(".").exists) {
+    const EntryDetails itself = read ? directory->details_of(".") : EntryDetails{};
+    if (!read || !itself.exists) {
         out.write("Invalid directory\r\n");
         return false;
     }
@@ -148,11 +149,12 @@ bool write_listing(const DirTarget& target, Output& out, DirectoryHost& director
     out.write(listing_heading("C:\\" + *dos_form, directory->volume().serial));
     Listing listing(out, *directory, directories);
     if (target.host_directory != "/") {
-        for (const char* special : {".", ".."}) {
-            const EntryDetails dot_entry = directory->details_of(std::string(special));
-            if (dot_entry.exists && matches(special, target.fields)) {
-                listing.add(special, dot_entry);
-            }
+        if (matches(".", target.fields)) {
+            listing.add(".", itself);
+        }
+        const EntryDetails parent = directory->details_of("..");
+        if (parent.exists && matches("..", target.fields)) {
+            listing.add("..", parent);
         }
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {

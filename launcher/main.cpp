@@ -9,6 +9,7 @@
 #include "launcher/launcher_files.hpp"
 #include "launcher/launcher_flow.hpp"
 #include "launcher/open_file_table.hpp"
+#include "platform/dos/current_directory_entries.hpp"
 #include "platform/dos/linux_process_control.hpp"
 #include "platform/dos/posix_dos_files.hpp"
 #include "platform/runtime/linux_process.hpp"
@@ -17,8 +18,12 @@
 int main(int argc, char** argv) {
     platform::TerminalConsole console;
     platform::LinuxProcess process;
-    platform::dos::PosixDosFiles dos_files;
-    platform::dos::LinuxProcessControl system(std::span(argv, static_cast<std::size_t>(argc)));
+    // The listing, the saved-state file and the program are found from one
+    // read of the working directory after the command run.
+    platform::dos::CurrentDirectoryEntries current_entries;
+    platform::dos::PosixDosFiles dos_files(current_entries);
+    platform::dos::LinuxProcessControl system(std::span(argv, static_cast<std::size_t>(argc)),
+                                              current_entries);
     launcher::OpenFileTable open_files;
     common::Runtime runtime(common::kaldover_module_name, {console, process, &open_files});
     runtime.start_up();

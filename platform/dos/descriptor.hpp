@@ -1,8 +1,10 @@
 // One open file descriptor, closed when its owner goes.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace platform::dos {
@@ -35,5 +37,21 @@ class Descriptor {
   private:
     int fd_ = -1;
 };
+
+// A file opened while a standard handle is closed would take that handle's
+// number, and the console text of a fatal error report would then be written
+// into it: a saved-state file could be overwritten. The programs' own files
+// are kept above the standard handles, close-on-exec. On failure errno tells
+// why.
+inline Descriptor above_standard_handles(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) {
+        return Descriptor(fd);
+    }
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int moved_errno = errno;
+    ::close(fd);
+    errno = moved_errno;
+    return Descriptor(moved);
+}
 
 }  // namespace platform::dos

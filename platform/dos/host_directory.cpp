@@ -37,38 +37,6 @@ constexpr std::size_t entry_buffer_bytes = std::size_t{64} * 1024;
 constexpr std::int64_t probe_cost_in_directory_bytes = 128;
 constexpr std::int64_t smallest_probed_directory_bytes = std::int64_t{64} * 1024;
 
-struct OpenDirectory {
-    Descriptor fd;
-    bool listable = true;  // false: searchable only, entries can be asked for by name
-    std::int64_t size_bytes = 0;
-};
-
-Result<OpenDirectory> open_directory(const std::string& path) {
-    OpenDirectory opened;
-    opened.fd = Descriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.fd.is_open() && errno == EACCES) {
-        opened.fd = Descriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        opened.listable = false;
-    }
-    if (!opened.fd.is_open()) {
-        return open_failure(errno);
-    }
-    struct stat status {};
-    if (::fstat(opened.fd.get(), &status) == 0) {
-        opened.size_bytes = status.st_size;
-    }
-    return opened;
-}
-
-bool worth_probing(const OpenDirectory& directory, std::size_t probes) {
-    if (!directory.listable) {
-        return true;
-    }
-    return directory.size_bytes >= smallest_probed_directory_bytes &&
-           static_cast<std::int64_t>(probes) * probe_cost_in_directory_bytes <=
-               directory.size_bytes;
-}
-
 // Whether an entry of this exact name exists (a dangling link counts, as it is listed).
 Result<bool> entry_exists(int directory_fd, const std::string& name) {
     struct stat status {};
@@ -138,45 +106,95 @@ Result<std::vector<std::string>> read_entry_names(int directory_fd) {
     }
 }
 
-Result<std::optional<std::string>> look_up(const std::string& directory,
-                                           std::string_view dos_name) {
-    Result<OpenDirectory> opened = open_directory(directory);
-    if (!opened.ok()) {
-        return opened.failure();
+Result<HostDirectory> HostDirectory::open(const std::string& path) {
+    HostDirectory opened;
+    opened.fd_ = above_standard_handles(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.fd_.is_open() && errno == EACCES) {
+        opened.fd_ = above_standard_handles(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        opened.listable_ = false;
     }
-    const OpenDirectory& dir = opened.value();
+    if (!opened.fd_.is_open()) {
+        return open_failure(errno);
+    }
+    // Its mode decides what may be written there (a sticky directory): a
+    // directory that cannot be examined is not used.
+    struct stat status {};
+    if (::fstat(opened.fd_.get(), &status) != 0) {
+        return open_failure(errno);
+    }
+    opened.size_bytes_ = status.st_size;
+    opened.mode_ = status.st_mode;
+    return opened;
+}
+
+bool HostDirectory::worth_probing(std::size_t probes) const {
+    if (!listable_) {
+        return true;
+    }
+    if (names_) {
+        return false;  // read already: the names cost nothing more
+    }
+    return size_bytes_ >= smallest_probed_directory_bytes &&
+           static_cast<std::int64_t>(probes) * probe_cost_in_directory_bytes <= size_bytes_;
+}
+
+Result<std::optional<std::string>> HostDirectory::look_up(std::string_view dos_name) {
     const std::size_t variants = case_variant_count(dos_name);
-    if (worth_probing(dir, variants)) {
+    if (worth_probing(variants)) {
         Result<std::optional<std::string>> found =
-            first_existing_variant(dir.fd.get(), dos_name, variants);
+            first_existing_variant(fd_.get(), dos_name, variants);
         // Only an alias ("~" in it) may still be held by an entry of another name.
         if (!found.ok() || found.value() || dos_name.find('~') == std::string_view::npos) {
             return found;
         }
     }
-    if (!dir.listable) {
+    if (!listable_) {
         return open_failure(EACCES);
     }
-    const Result<std::vector<std::string>> names = read_entry_names(dir.fd.get());
-    if (!names.ok()) {
-        return names.failure();
+    if (!names_) {
+        Result<std::vector<std::string>> read = read_entry_names(fd_.get());
+        if (!read.ok()) {
+            return read.failure();
+        }
+        names_ = std::move(read).value();
     }
-    return host_name_bearing(names.value(), dos_name);
+    return host_name_bearing(*names_, dos_name);
 }
 
-Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name) {
-    Result<OpenDirectory> opened = open_directory(directory);
+void HostDirectory::entry_removed(std::string_view host_name) {
+    if (names_) {
+        std::erase(*names_, host_name);
+    }
+}
+
+void HostDirectory::entry_made(std::string_view host_name) {
+    if (names_ && std::find(names_->begin(), names_->end(), host_name) == names_->end()) {
+        names_->emplace_back(host_name);
+    }
+}
+
+Result<std::optional<std::string>> look_up(const std::string& directory,
+                                           std::string_view dos_name) {
+    Result<HostDirectory> opened = HostDirectory::open(directory);
     if (!opened.ok()) {
         return opened.failure();
     }
-    const OpenDirectory& dir = opened.value();
+    return std::move(opened).value().look_up(dos_name);
+}
+
+Result<std::string> dos_name_of(const std::string& directory, const std::string& host_name) {
+    Result<HostDirectory> opened = HostDirectory::open(directory);
+    if (!opened.ok()) {
+        return opened.failure();
+    }
+    const HostDirectory& dir = opened.value();
     const std::optional<std::string> plain = plain_dos_name(host_name);
     if (plain) {
         // The entry keeps its plain name unless a variant before it in name order exists.
         const std::size_t earlier = variant_index(host_name);
-        if (earlier == 0 || worth_probing(dir, earlier)) {
+        if (earlier == 0 || dir.worth_probing(earlier)) {
             const Result<std::optional<std::string>> twin =
-                first_existing_variant(dir.fd.get(), *plain, earlier);
+                first_existing_variant(dir.fd(), *plain, earlier);
             if (!twin.ok()) {
                 return twin.failure();
             }
@@ -185,11 +203,11 @@ Result<std::string> dos_name_of(const std::string& directory, const std::string&
             }
         }
     }
-    if (!dir.listable) {
+    if (!dir.listable()) {
         // Its siblings cannot be known, so neither can the number of its alias.
         return first_alias(host_name);
     }
-    const Result<std::vector<std::string>> names = read_entry_names(dir.fd.get());
+    const Result<std::vector<std::string>> names = read_entry_names(dir.fd());
     if (!names.ok()) {
         return names.failure();
     }

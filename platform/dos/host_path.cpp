@@ -48,8 +48,10 @@ std::string parent_of(const std::string& host_directory) {
                                                     : host_directory.substr(0, slash);
 }
 
-// The host path reached from the host directory `host` by `components`.
-Result<std::string> walk_from(std::string host, std::span<const std::string> components) {
+// The host path reached from the host directory `host` by `components`; while
+// the walk is still in `host` itself, `entries` (when given) find its names.
+Result<std::string> walk_from(std::string host, std::span<const std::string> components,
+                              CurrentDirectoryEntries* entries = nullptr) {
     for (const std::string& component : components) {
         if (component == ".") {
             continue;
@@ -59,13 +61,16 @@ Result<std::string> walk_from(std::string host, std::span<const std::string> com
                 return not_found();
             }
             host = parent_of(host);
+            entries = nullptr;
             continue;
         }
         const std::optional<std::string> name = common::dos::normal_dos_name(component);
         if (!name) {
             return ErrorNumber::bad_file_name;
         }
-        const Result<std::optional<std::string>> found = look_up(host, *name);
+        const Result<std::optional<std::string>> found =
+            entries != nullptr ? entries->look_up(*name) : look_up(host, *name);
+        entries = nullptr;
         if (!found.ok()) {
             return found.failure();
         }
@@ -129,9 +134,11 @@ Result<std::string> host_path_of(std::string_view dos_path) {
     return walk(path, path.components.size());
 }
 
-Result<std::string> host_path_from(const std::string& host_directory,
-                                   std::string_view relative_dos_path) {
-    return walk_from(host_directory, common::dos::split_dos_path(relative_dos_path).components);
+Result<std::string> host_path_from(const std::string& current_host_directory,
+                                   std::string_view relative_dos_path,
+                                   CurrentDirectoryEntries* entries) {
+    return walk_from(current_host_directory,
+                     common::dos::split_dos_path(relative_dos_path).components, entries);
 }
 
 Result<WritePlace> place_for_writing(std::string_view dos_path) {
@@ -150,20 +157,24 @@ Result<WritePlace> place_for_writing(std::string_view dos_path) {
         if (::stat(directory.value().c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             return ErrorNumber::file_not_found;
         }
-        return WritePlace{device, {}};
+        return WritePlace{device, {}, std::nullopt, {}};
     }
     const std::optional<std::string> name = common::dos::normal_dos_name(path.components.back());
     if (!name) {
         return ErrorNumber::bad_file_name;
     }
-    const Result<std::optional<std::string>> found = look_up(directory.value(), *name);
+    Result<HostDirectory> opened = HostDirectory::open(directory.value());
+    if (!opened.ok()) {
+        return opened.failure();
+    }
+    HostDirectory held = std::move(opened).value();
+    const Result<std::optional<std::string>> found = held.look_up(*name);
     if (!found.ok()) {
         return found.failure();
     }
-    return WritePlace{
-        std::nullopt,
-        join_host_path(directory.value(),
-                       found.value() ? *found.value() : common::dos::host_name_for(*name))};
+    std::string host_name = found.value() ? *found.value() : common::dos::host_name_for(*name);
+    std::string host_path = join_host_path(directory.value(), host_name);
+    return WritePlace{std::nullopt, std::move(host_path), std::move(held), std::move(host_name)};
 }
 
 }  // namespace platform::dos

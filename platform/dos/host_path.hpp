@@ -10,6 +10,8 @@
 
 #include "common/dos/dos_path.hpp"
 #include "common/result.hpp"
+#include "platform/dos/current_directory_entries.hpp"
+#include "platform/dos/host_directory.hpp"
 
 namespace platform::dos {
 
@@ -26,23 +28,28 @@ common::Result<std::string> dos_form_of_directory(const std::string& host_direct
 // C:; 64 for a component that is no DOS name.
 common::Result<std::string> host_path_of(std::string_view dos_path);
 
-// The host path that a relative DOS path names from the host directory
-// `host_directory`, component by component as above.
-common::Result<std::string> host_path_from(const std::string& host_directory,
-                                           std::string_view relative_dos_path);
+// The host path that a relative DOS path names from the working directory,
+// whose host path is `current_host_directory`, component by component as
+// above. Given the working directory's entries (current_directory_entries.hpp),
+// the names in the working directory itself are found through them.
+common::Result<std::string> host_path_from(const std::string& current_host_directory,
+                                           std::string_view relative_dos_path,
+                                           CurrentDirectoryEntries* entries = nullptr);
 
-// Where output to a DOS path goes: a device, or the host file `host_path`.
+// Where output to a DOS path goes: a device, or the host file `host_path`, the
+// entry `name` of `directory`, held open since its name was looked up there.
 struct WritePlace {
     std::optional<common::dos::DosDevice> device;
     std::string host_path;  // when no device
-
-    friend bool operator==(const WritePlace&, const WritePlace&) = default;
+    std::optional<HostDirectory> directory;
+    std::string name;
 };
 
 // Where a file named by a DOS path is written: a device when its last component
 // names one (in a directory that exists), else the entry that bears its name or
-// the lower-case host name of a new file in the directory of the path. A path
-// that ends in a separator, ".", or ".." names a directory (75).
+// the lower-case host name of a new file in the directory of the path, which
+// is held open so that the file is made or opened in the directory the name was
+// found in. A path that ends in a separator, ".", or ".." names a directory (75).
 common::Result<WritePlace> place_for_writing(std::string_view dos_path);
 
 }  // namespace platform::dos

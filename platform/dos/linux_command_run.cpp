@@ -288,17 +288,34 @@ common::Failure LinuxProcessControl::run_interpreter(std::string_view interprete
     sigemptyset(&defaults);
     while_waiting.add_defaults_to(defaults);
     // The child takes the mask it was started with; the launcher's own is put
-    // back at once.
-    const mode_t mask = ::umask(0);
-    ::umask(mask | interpreter_mask_added);
+    // back at once. Setting the added bits first tells the mask in force, and
+    // with the usual 022 that is all the child needs and nothing is put back.
+    const mode_t mask = ::umask(interpreter_mask_added);
+    const mode_t child_mask = mask | interpreter_mask_added;
+    if (child_mask != interpreter_mask_added) {
+        ::umask(child_mask);
+    }
     const Started started =
         start_child(host_path.c_str(), argv_pointers.data(), environment_pointers.data(), defaults);
-    ::umask(mask);
+    if (mask != child_mask) {
+        ::umask(mask);
+    }
+    // Whatever the interpreter does in the working directory, the launcher's
+    // next look-up there reads it anew.
+    if (entries_ != nullptr) {
+        entries_->forget();
+    }
     if (started.error != 0) {
         return common::Error{started.error == ENOMEM ? ErrorNumber::out_of_memory
                                                      : ErrorNumber::illegal_function_call,
                              interpreter.value().object, host_reason(started.error)};
     }
+    // The DOS form of the current directory, which the program start needs,
+    // is worked out while the interpreter runs: its DIR reads every directory
+    // above this one for its heading too, and side by side the two walks cost
+    // the start the time of one. The interpreter's listing lies inside the
+    // directory and changes none of the names on the way to it.
+    (void)current_directory(common::dos::dos_drive);
     return interpreter_end(wait_for(started.child), interpreter.value().object);
 }
 

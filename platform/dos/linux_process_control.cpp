@@ -41,6 +41,9 @@ std::optional<common::Text> LinuxProcessControl::current_directory(char drive) {
     if (drive != common::dos::dos_drive) {
         return std::nullopt;
     }
+    if (current_) {
+        return current_->dos_form;
+    }
     Result<std::string> host = current_host_directory();
     if (!host.ok()) {
         return std::nullopt;

@@ -6,7 +6,9 @@
 // /proc/self/exe, under any name; without /proc, as the path the launcher was
 // started by) is error 5 and never started, since it would start itself without
 // end. A program is started with execve of its host file: no search path, and
-// never through a shell (linux_program_start.cpp).
+// never through a shell (linux_program_start.cpp). Given the launcher's
+// entries of the working directory, the program is found in it from their one
+// read (current_directory_entries.hpp), and a command run has them read anew.
 #pragma once
 
 #include <span>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "common/dos/process_control.hpp"
+#include "platform/dos/current_directory_entries.hpp"
 
 namespace platform::dos {
 
@@ -21,6 +24,10 @@ class LinuxProcessControl final : public common::dos::ProcessControl {
   public:
     // `arguments` is the launcher's own argv; a started program gets argv[1..].
     explicit LinuxProcessControl(std::span<char* const> arguments);
+    LinuxProcessControl(std::span<char* const> arguments, CurrentDirectoryEntries& entries)
+        : LinuxProcessControl(arguments) {
+        entries_ = &entries;
+    }
 
     std::vector<common::Text> environment() override;
     std::optional<common::Text> current_directory(char drive) override;
@@ -58,7 +65,10 @@ class LinuxProcessControl final : public common::dos::ProcessControl {
     };
 
     std::vector<std::string> arguments_;
+    // Worked out once, while the command run waits when there is one: the
+    // launcher never leaves its directory.
     std::optional<CurrentDirectory> current_;
+    CurrentDirectoryEntries* entries_ = nullptr;
 };
 
 }  // namespace platform::dos

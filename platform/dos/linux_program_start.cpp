@@ -75,7 +75,7 @@ Result<std::string> LinuxProcessControl::program_host_path(std::string_view prog
         const std::string prefix =
             std::string(1, common::dos::dos_drive) + ":" + current_->path_prefix();
         if (begins_with(program_path, prefix)) {
-            return host_path_from(current_->host, program_path.substr(prefix.size()));
+            return host_path_from(current_->host, program_path.substr(prefix.size()), entries_);
         }
     }
     return host_path_of(program_path);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/descriptor.hpp"
+#include "platform/dos/host_directory.hpp"
 #include "platform/dos/host_path.hpp"
 #include "platform/runtime/posix_io.hpp"
 
@@ -49,26 +50,17 @@ struct OpenedFile {
     bool in_sticky_directory = false;
 };
 
-// The regular file at `host_path`, made when no entry has that name. Anything
-// else that bears the name is never opened at all, so that opening it has no
-// effect of its own (a device node, a FIFO's waiting writer). The entry is
-// looked at and opened in the directory opened once, so that both concern the
-// same directory.
-std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mode) {
-    const std::size_t slash = host_path.rfind('/');
-    const std::string directory_path = slash == std::string::npos ? "."
-                                       : slash == 0               ? "/"
-                                                                  : host_path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-    const Descriptor directory(::open(directory_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat directory_status {};
-    if (!directory.is_open() || ::fstat(directory.get(), &directory_status) != 0) {
-        return std::nullopt;
-    }
-    const bool sticky = (directory_status.st_mode & S_ISVTX) != 0;
+// The regular file `name` of `directory`, made when no entry has that name.
+// Anything else that bears the name is never opened at all, so that opening it
+// has no effect of its own (a device node, a FIFO's waiting writer). The entry
+// is looked at and opened in the directory its name was looked up in, held
+// open since, so that all of it concerns the same directory.
+std::optional<OpenedFile> open_regular_file(const HostDirectory& directory, const std::string& name,
+                                            int mode) {
+    const bool sticky = (directory.mode() & S_ISVTX) != 0;
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         Descriptor made(
-            ::openat(directory.get(), name.c_str(), open_flags | mode | O_CREAT | O_EXCL, 0666));
+            ::openat(directory.fd(), name.c_str(), open_flags | mode | O_CREAT | O_EXCL, 0666));
         if (made.is_open()) {
             return OpenedFile{std::move(made), true, sticky};
         }
@@ -76,7 +68,7 @@ std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mo
             return std::nullopt;
         }
         struct stat status {};
-        if (::fstatat(directory.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(directory.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) {
                 continue;
             }
@@ -89,7 +81,7 @@ std::optional<OpenedFile> open_regular_file(const std::string& host_path, int mo
         // one that the kernel's protection of other users' files in sticky
         // directories (fs.protected_regular) refuses.
         Descriptor existing(
-            ::openat(directory.get(), name.c_str(), open_flags | mode | O_CREAT, 0666));
+            ::openat(directory.fd(), name.c_str(), open_flags | mode | O_CREAT, 0666));
         if (existing.is_open()) {
             return OpenedFile{std::move(existing), false, sticky};
         }
@@ -184,7 +176,7 @@ std::unique_ptr<RedirectionTarget> PosixCommandHost::open_redirection(std::strin
         }
     }
     std::optional<OpenedFile> opened =
-        open_regular_file(place.value().host_path, append ? O_APPEND : 0);
+        open_regular_file(*place.value().directory, place.value().name, append ? O_APPEND : 0);
     if (!opened) {
         return nullptr;
     }

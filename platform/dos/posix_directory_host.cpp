@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <ctime>
 
+#include "common/dos/dos_path.hpp"
 #include "platform/dos/descriptor.hpp"
 #include "platform/dos/host_directory.hpp"
 #include "platform/dos/host_path.hpp"
@@ -66,7 +68,15 @@ class PosixListedDirectory final : public ListedDirectory {
 
 std::optional<std::string> PosixDirectoryHost::directory_named(std::string_view dos_path) {
     common::Result<std::string> host = host_path_of(dos_path);
-    if (!host.ok() || !is_host_directory(host.value())) {
+    if (!host.ok()) {
+        return std::nullopt;
+    }
+    // A path of nothing but "." and ".." (DIR's own ".") leads from the working
+    // directory or the root to one of them or a parent: a directory already.
+    const std::vector<std::string> components = common::dos::split_dos_path(dos_path).components;
+    const bool named = std::any_of(components.begin(), components.end(),
+                                   [](const std::string& c) { return c != "." && c != ".."; });
+    if (named && !is_host_directory(host.value())) {
         return std::nullopt;
     }
     return std::move(host).value();

@@ -79,15 +79,6 @@ class PosixRandomAccessFile final : public RandomAccessFile {
     std::size_t record_bytes_;
 };
 
-// The host name of a DOS name in the working directory, or nothing when missing.
-Result<std::optional<std::string>> find(std::string_view name) {
-    const std::optional<std::string> dos_name = normal_dos_name(name);
-    if (!dos_name) {
-        return ErrorNumber::bad_file_name;
-    }
-    return look_up(current_directory, *dos_name);
-}
-
 // What a failure about the file `name` names: the entry's host name when there
 // is one, else the name it would be created under, else the name as written.
 std::string object_of(std::string_view name, const Result<std::optional<std::string>>& found) {
@@ -103,21 +94,6 @@ std::string object_of(std::string_view name, const Result<std::optional<std::str
 // Refused as no regular file: the listing must be the directory's own file.
 common::Error not_regular(mode_t mode) {
     return {ErrorNumber::path_file_access_error, "", not_a_regular_file(mode)};
-}
-
-// A file opened while a standard handle is closed would take that handle's
-// number, and the console text of a fatal error report would then be written
-// into it: a saved-state file could be overwritten. The program's files are
-// kept above the standard handles. On failure errno tells why.
-Descriptor above_standard_handles(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO) {
-        return Descriptor(fd);
-    }
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int moved_errno = errno;
-    ::close(fd);
-    errno = moved_errno;
-    return Descriptor(moved);
 }
 
 // Read and write, then write alone, then read alone; nothing when the file has
@@ -263,7 +239,7 @@ Result<std::unique_ptr<LineInput>> open_line_input(
 
 Result<std::unique_ptr<RandomAccessFile>> open_records(
     std::string_view name, const Result<std::optional<std::string>>& host_name,
-    const std::string& object, std::size_t record_bytes) {
+    const std::string& object, std::size_t record_bytes, CurrentDirectoryEntries* entries) {
     if (!host_name.ok()) {
         return host_name.failure();
     }
@@ -282,6 +258,9 @@ Result<std::unique_ptr<RandomAccessFile>> open_records(
         if (!created.ok()) {
             return created.failure();
         }
+        if (entries != nullptr) {
+            entries->entry_made(new_name);
+        }
         fd = std::move(created).value();
     }
     return std::unique_ptr<RandomAccessFile>(
@@ -289,7 +268,7 @@ Result<std::unique_ptr<RandomAccessFile>> open_records(
 }
 
 Failure remove_entry(const Result<std::optional<std::string>>& host_name,
-                     const std::optional<ReadFile>& read) {
+                     const std::optional<ReadFile>& read, CurrentDirectoryEntries* entries) {
     if (!host_name.ok()) {
         return host_name.failure();
     }
@@ -311,15 +290,32 @@ Failure remove_entry(const Result<std::optional<std::string>>& host_name,
         return untrusted("Is no longer the file that was read");
     }
     if (::unlink(host_name.value()->c_str()) == 0) {
+        if (entries != nullptr) {
+            entries->entry_removed(*host_name.value());
+        }
         return std::nullopt;
     }
     if (errno == ENOENT) {
+        if (entries != nullptr) {
+            entries->entry_removed(*host_name.value());
+        }
         return failure_or(ENOENT, ErrorNumber::file_not_found);
     }
     return failure_or(errno, ErrorNumber::path_file_access_error);
 }
 
 }  // namespace
+
+Result<std::optional<std::string>> PosixDosFiles::find(std::string_view name) {
+    const std::optional<std::string> dos_name = normal_dos_name(name);
+    if (!dos_name) {
+        return ErrorNumber::bad_file_name;
+    }
+    if (entries_ != nullptr) {
+        return entries_->look_up(*dos_name);
+    }
+    return look_up(current_directory, *dos_name);
+}
 
 Result<std::unique_ptr<LineInput>> PosixDosFiles::open_for_line_input(std::string_view name) {
     const Result<std::optional<std::string>> host_name = find(name);
@@ -330,12 +326,13 @@ Result<std::unique_ptr<RandomAccessFile>> PosixDosFiles::open_for_random_access(
     std::string_view name, std::size_t record_bytes) {
     const Result<std::optional<std::string>> host_name = find(name);
     const std::string object = object_of(name, host_name);
-    return open_records(name, host_name, object, record_bytes).about(object);
+    return open_records(name, host_name, object, record_bytes, entries_).about(object);
 }
 
 Failure PosixDosFiles::delete_file(std::string_view name) {
     const Result<std::optional<std::string>> host_name = find(name);
-    return common::about(object_of(name, host_name), remove_entry(host_name, line_input_read_));
+    return common::about(object_of(name, host_name),
+                         remove_entry(host_name, line_input_read_, entries_));
 }
 
 }  // namespace platform::dos

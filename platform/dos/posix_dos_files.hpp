@@ -6,6 +6,9 @@
 // directory where no other user can put another file in its place; the user's
 // own group counts as the user's), and a
 // file without its owner's write permission (read-only) is never removed.
+// Given the launcher's entries of the working directory, every name is found
+// from the one read of it that they hold (current_directory_entries.hpp);
+// otherwise each operation looks its name up anew.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "common/dos/dos_files.hpp"
+#include "platform/dos/current_directory_entries.hpp"
 
 namespace platform::dos {
 
@@ -26,6 +30,9 @@ struct ReadFile {
 
 class PosixDosFiles final : public common::dos::DosFiles {
   public:
+    PosixDosFiles() = default;
+    explicit PosixDosFiles(CurrentDirectoryEntries& entries) : entries_(&entries) {}
+
     common::Result<std::unique_ptr<common::dos::LineInput>> open_for_line_input(
         std::string_view name) override;
     common::Result<std::unique_ptr<common::dos::RandomAccessFile>> open_for_random_access(
@@ -33,6 +40,10 @@ class PosixDosFiles final : public common::dos::DosFiles {
     common::Failure delete_file(std::string_view name) override;
 
   private:
+    // The host name of a DOS name in the working directory, or nothing when missing.
+    common::Result<std::optional<std::string>> find(std::string_view name);
+
+    CurrentDirectoryEntries* entries_ = nullptr;
     std::optional<ReadFile> line_input_read_;
 };
 

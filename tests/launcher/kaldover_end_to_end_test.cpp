@@ -108,6 +108,54 @@ TEST(KaldoverEndToEnd, TheResumeCodeChoosesTheProgramInAnyLetterCaseOfTheStateFi
     }
 }
 
+// The listing, the state file and the program are found from one read of the
+// directory after DIR: where each name has a twin in letter case, the entry
+// that bears it is the one DIR wrote into, read and deleted, the state file
+// read and the program started; the twins stay as they were.
+TEST(KaldoverEndToEnd, AmongTwinsInLetterCaseEveryNameIsTheEntryThatBearsIt) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> files;  // host name, bytes
+        std::string listing;  // the stale file that is the listing; empty: a new "temp"
+        std::string want_program;
+    };
+    const std::string code_1004("\xEC\x03", 2);
+    const std::string code_0("\x00\x00", 2);
+    const Case cases[] = {
+        {"a stale TEMP", {{"TEMP", "stale"}}, "TEMP", "data01.exe"},
+        {"Temp and temp",
+         {{"Temp", "stale"}, {"temp", "the other twin"}, {"KALDOVER.SWP", code_1004}},
+         "Temp",
+         "data02.exe"},
+        {"Kaldover.Swp and kaldover.swp",
+         {{"Kaldover.Swp", code_1004}, {"kaldover.swp", code_0}, {"kaldover.swp.bak", code_0}},
+         "",
+         "data02.exe"},
+        {"DATA02.EXE and data02.exe", {{"KALDOVER.SWP", code_1004}}, "", "DATA02.EXE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kaldover k;
+        for (const auto& [name, bytes] : c.files) {
+            k.dir.write(name, bytes);
+        }
+        if (c.want_program == "DATA02.EXE") {
+            k.dir.install(test_support::stand_in_program, "DATA02.EXE");
+        }
+        std::set<std::string> want_entries = k.dir.entries();
+        want_entries.erase(c.listing);
+        const RunResult result = k.run();
+        EXPECT_EQ(result.exit_status, 23) << result.output;
+        EXPECT_EQ(parse_record(result.output).program, c.want_program);
+        EXPECT_EQ(k.dir.entries(), want_entries);
+        for (const auto& [name, bytes] : c.files) {
+            if (name != c.listing) {
+                EXPECT_EQ(k.dir.read(name), bytes) << name;
+            }
+        }
+    }
+}
+
 TEST(KaldoverEndToEnd, TheInterpreterGetsTheFifteenCharacterArgumentText) {
     Kaldover k;
     k.dir.install(test_support::stand_in_program, "recorder");
