@@ -32,4 +32,30 @@ class SharedLibrary {
     void* handle_ = nullptr;
 };
 
+// The functions of library `soname`, taken by `take_all(library, functions,
+// why_not)` at the first call and kept for the run; nothing, with the reason,
+// when the library or one of the functions cannot be had (asked again, the
+// same reason). One set of functions for each `Functions` and `take_all`.
+template <typename Functions, typename TakeAll>
+const Functions* functions_of_library(const char* soname, TakeAll take_all, std::string& why_not) {
+    struct Loaded {
+        Functions functions{};
+        bool complete = false;
+        std::string why_not;
+    };
+    static const Loaded loaded = [&] {
+        Loaded taken;
+        if (const std::optional<SharedLibrary> library =
+                SharedLibrary::open(soname, taken.why_not)) {
+            taken.complete = take_all(*library, taken.functions, taken.why_not);
+        }
+        return taken;
+    }();
+    if (!loaded.complete) {
+        why_not = loaded.why_not;
+        return nullptr;
+    }
+    return &loaded.functions;
+}
+
 }  // namespace platform
