@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/pc/palette.hpp"
 #include "common/pc/screen_memory.hpp"
@@ -100,22 +101,6 @@ void PixelPicture::map_source(int width_px) {
     }
 }
 
-bool PixelPicture::source_changed(const Tile& tile, std::span<const std::uint8_t> indices) const {
-    if (tile.source_first_x < 0) {
-        return false;
-    }
-    const auto width = static_cast<std::size_t>(mapped_width_px_);
-    const std::size_t length =
-        static_cast<std::size_t>(tile.source_last_x) - tile.source_first_x + 1;
-    for (int y = tile.source_first_y; y <= tile.source_last_y; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width + tile.source_first_x;
-        if (std::memcmp(&indices[at], &previous_[at], length) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void PixelPicture::paint(std::span<const std::uint8_t> indices) {
     std::array<bool, 256> used{};
     for (const std::uint8_t index : indices) {
@@ -173,18 +158,18 @@ void PixelPicture::encode(std::string& out) {
     kitty_->append(image, {.bytes = pixels_, .colours = image_colours_}, out);
 }
 
-void PixelPicture::paint_registers(const Tile& first, const Tile& last,
-                                   std::span<const std::uint8_t> indices) {
-    const int width_px = last.first_x_px + last.width_px - first.first_x_px;
-    const int height_px = last.first_y_px + last.height_px - first.first_y_px;
-    const auto width = static_cast<std::size_t>(width_px);
+void PixelPicture::paint_registers(const CellBox& box, std::span<const std::uint8_t> indices) {
+    const int first_x_px = box.column * layout_.cell_width_px;
+    const int first_y_px = box.row * layout_.cell_height_px;
+    const auto width = static_cast<std::size_t>(box.columns) * layout_.cell_width_px;
+    const int height_px = box.rows * layout_.cell_height_px;
     const auto source_width = static_cast<std::size_t>(mapped_width_px_);
     registers_.resize(width * static_cast<std::size_t>(height_px));
-    const int* source_x = &source_x_[static_cast<std::size_t>(first.first_x_px)];
+    const int* source_x = &source_x_[static_cast<std::size_t>(first_x_px)];
     int previous_sy = -1;
     for (int y = 0; y < height_px; ++y) {
         std::uint8_t* out = &registers_[static_cast<std::size_t>(y) * width];
-        const int sy = source_y_[static_cast<std::size_t>(first.first_y_px) + y];
+        const int sy = source_y_[static_cast<std::size_t>(first_y_px) + y];
         if (sy < 0) {
             std::fill_n(out, width, sixel_unset);
         } else if (sy == previous_sy) {
@@ -200,60 +185,162 @@ void PixelPicture::paint_registers(const Tile& first, const Tile& last,
     }
 }
 
-void PixelPicture::append_sixel(const Tile& first, const Tile& last,
-                                std::span<const std::uint8_t> indices, std::string& out) {
-    paint_registers(first, last, indices);
-    out += sequence::cursor_to(layout_.top + first.row, layout_.left + first.column);
-    append_sixel_image(registers_, last.first_x_px + last.width_px - first.first_x_px,
-                       last.first_y_px + last.height_px - first.first_y_px, out);
+void PixelPicture::append_sixel(const CellBox& box, std::span<const std::uint8_t> indices,
+                                std::string& out) {
+    paint_registers(box, indices);
+    out += sequence::cursor_to(layout_.top + box.row, layout_.left + box.column);
+    const int first_y_px = box.row * layout_.cell_height_px;
+    append_sixel_image(registers_, box.columns * layout_.cell_width_px,
+                       box.rows * layout_.cell_height_px, area_height_px_ - first_y_px, out);
+}
+
+void PixelPicture::find_sixel_changes(std::span<const std::uint8_t> indices) {
+    const auto width = static_cast<std::size_t>(mapped_width_px_);
+    sixel_screen_rows_.assign(static_cast<std::size_t>(pc::ScreenMemory::height_px), {});
+    for (std::size_t y = 0; y < sixel_screen_rows_.size(); ++y) {
+        const std::uint8_t* now = &indices[y * width];
+        const std::uint8_t* before = &previous_[y * width];
+        const auto first = std::mismatch(now, now + width, before).first;
+        if (first != now + width) {
+            const auto after_last =
+                std::mismatch(std::reverse_iterator(now + width), std::reverse_iterator(first),
+                              std::reverse_iterator(before + width))
+                    .first.base();
+            sixel_screen_rows_[y] = {static_cast<int>(first - now),
+                                     static_cast<int>(after_last - now) - 1};
+        }
+    }
+    // The picture's columns show the screen's from left to right: those that
+    // show the changed ones are found by search.
+    const auto picture_x =
+        std::span(source_x_).subspan(static_cast<std::size_t>(layout_.offset_x_px),
+                                     static_cast<std::size_t>(layout_.picture_width_px()));
+    const int cell_height = layout_.cell_height_px;
+    sixel_rows_.assign(static_cast<std::size_t>(layout_.rows), {});
+    for (int row = 0; row < layout_.rows; ++row) {
+        RowChange screen;
+        for (int y = row * cell_height; y < std::min((row + 1) * cell_height, area_height_px_);
+             ++y) {
+            const int sy = source_y_[static_cast<std::size_t>(y)];
+            const RowChange changed = sy < 0 ? RowChange{} : sixel_screen_rows_[sy];
+            if (changed.first >= 0) {
+                screen.first =
+                    screen.first < 0 ? changed.first : std::min(screen.first, changed.first);
+                screen.last = std::max(screen.last, changed.last);
+            }
+        }
+        if (screen.first < 0) {
+            continue;
+        }
+        const auto first_x = std::lower_bound(picture_x.begin(), picture_x.end(), screen.first);
+        const auto end_x = std::upper_bound(first_x, picture_x.end(), screen.last);
+        if (first_x == end_x) {
+            continue;  // screen columns that no pixel of the picture shows
+        }
+        sixel_rows_[static_cast<std::size_t>(row)] = {
+            static_cast<int>(layout_.offset_x_px + (first_x - picture_x.begin())) /
+                layout_.cell_width_px,
+            static_cast<int>(layout_.offset_x_px + (end_x - picture_x.begin()) - 1) /
+                layout_.cell_width_px};
+    }
+}
+
+void PixelPicture::choose_sixel_boxes() {
+    // What an image costs the terminal, counted in the pixels of a box that
+    // cost as much: for each image xterm clears a graphic of its largest size
+    // (2 MB) and 6 bytes for every pixel of its window, some 50 us at 100 x 40
+    // cells and 100 us at 200 x 75, where a pixel of a box costs 2.5 ns; the
+    // picture's cells stand for the window. A gap in a cell row costs less,
+    // so a row's changes are one run; the runs of consecutive changed rows
+    // that one box each covers at the least cost are found row by row, the
+    // cheapest cover of the rows above each kept.
+    const long long image_cost_px =
+        16'000 + static_cast<long long>(area_width_px_) * area_height_px_ / 30;
+    std::vector<std::size_t> changed;  // the cell rows with changes
+    for (std::size_t row = 0; row < sixel_rows_.size(); ++row) {
+        if (sixel_rows_[row].first >= 0) {
+            changed.push_back(row);
+        }
+    }
+    const long long cell_px =
+        static_cast<long long>(layout_.cell_width_px) * layout_.cell_height_px;
+    sixel_cover_cost_.assign(changed.size() + 1, 0);
+    sixel_cover_start_.assign(changed.size() + 1, 0);
+    for (std::size_t end = 1; end <= changed.size(); ++end) {
+        int first = sixel_rows_[changed[end - 1]].first;
+        int last = sixel_rows_[changed[end - 1]].last;
+        sixel_cover_cost_[end] = -1;
+        for (std::size_t start = end; start-- > 0;) {
+            first = std::min(first, sixel_rows_[changed[start]].first);
+            last = std::max(last, sixel_rows_[changed[start]].last);
+            const long long rows = static_cast<long long>(changed[end - 1] - changed[start]) + 1;
+            const long long cost =
+                sixel_cover_cost_[start] + image_cost_px + (last - first + 1) * rows * cell_px;
+            if (sixel_cover_cost_[end] < 0 || cost < sixel_cover_cost_[end]) {
+                sixel_cover_cost_[end] = cost;
+                sixel_cover_start_[end] = start;
+            }
+        }
+    }
+    sixel_boxes_.clear();
+    for (std::size_t end = changed.size(); end > 0; end = sixel_cover_start_[end]) {
+        const std::size_t start = sixel_cover_start_[end];
+        CellBox box{.column = sixel_rows_[changed[start]].first,
+                    .row = static_cast<int>(changed[start]),
+                    .columns = 0,
+                    .rows = static_cast<int>(changed[end - 1] - changed[start]) + 1};
+        int last = sixel_rows_[changed[start]].last;
+        for (std::size_t i = start; i < end; ++i) {
+            box.column = std::min(box.column, sixel_rows_[changed[i]].first);
+            last = std::max(last, sixel_rows_[changed[i]].last);
+        }
+        box.columns = last - box.column + 1;
+        sixel_boxes_.push_back(box);
+    }
+    std::reverse(sixel_boxes_.begin(), sixel_boxes_.end());  // from the top down
 }
 
 void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
                                       const std::function<bool(std::string_view)>& send) {
     std::string bytes;
-    // The corners of the changed tiles, as a band and a tile of the band.
-    std::size_t first_band = bands_.size();
-    std::size_t last_band = 0;
-    std::size_t first_column = tiles_.size();
-    std::size_t last_column = 0;
-    for (std::size_t b = 0; b < bands_.size(); ++b) {
-        const Band& band = bands_[b];
-        std::size_t first = band.end_tile;
-        std::size_t last = band.end_tile;
-        for (std::size_t i = band.first_tile; i < band.end_tile; ++i) {
-            const Tile& tile = tiles_[i];
-            if (tile.source_first_x >= 0 && (everything || source_changed(tile, indices))) {
-                first = std::min(first, i);
-                last = i;
+    if (everything) {
+        // Drawn whole, a band at a time: a refresh holds one band's bytes.
+        for (const Band& band : bands_) {
+            std::size_t first = band.end_tile;
+            std::size_t last = band.end_tile;
+            for (std::size_t i = band.first_tile; i < band.end_tile; ++i) {
+                if (tiles_[i].source_first_x >= 0) {
+                    first = std::min(first, i);
+                    last = i;
+                }
             }
-        }
-        if (first == band.end_tile) {
-            continue;
-        }
-        if (everything) {
-            // Drawn whole, a band at a time: a refresh holds one band's bytes.
+            if (first == band.end_tile) {
+                continue;
+            }
+            const Tile& left = tiles_[first];
+            const Tile& right = tiles_[last];
             bytes.clear();
-            append_sixel(tiles_[first], tiles_[last], indices, bytes);
+            append_sixel({.column = left.column,
+                          .row = left.row,
+                          .columns = right.column + right.columns - left.column,
+                          .rows = left.rows},
+                         indices, bytes);
             if (!send(bytes)) {
                 return;  // the terminal was given back: it is drawn anew when taken again
             }
-            continue;
         }
-        first_band = std::min(first_band, b);
-        last_band = b;
-        first_column = std::min(first_column, first - band.first_tile);
-        last_column = std::max(last_column, last - band.first_tile);
+        return;
     }
-    if (first_band < bands_.size()) {
-        bytes.clear();
-        append_sixel(tiles_[bands_[first_band].first_tile + first_column],
-                     tiles_[bands_[last_band].first_tile + last_column], indices, bytes);
+    find_sixel_changes(indices);
+    choose_sixel_boxes();
+    for (const CellBox& box : sixel_boxes_) {
+        append_sixel(box, indices, bytes);
+    }
+    if (!bytes.empty()) {
         (void)send(bytes);  // when it fails the terminal is drawn anew when taken again
     }
 }
 
-// The picture whole, also after a clear: the cleared terminal shows its
-// cells' black, which need not be the picture's (konsole's is #232627).
 void PixelPicture::send_kitty_changes(std::span<const std::uint8_t> indices, bool everything,
                                       const std::function<bool(std::string_view)>& send) {
     if (!everything && std::ranges::equal(indices, previous_)) {

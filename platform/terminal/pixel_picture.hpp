@@ -1,21 +1,25 @@
 // The screen as pixel graphics, sixel or kitty images, at the layout's whole
 // multiple (layout.hpp). The picture is cut into tiles of a band of cell rows
-// each (as high as whole sixel bands; the last as high as the rows left, a
-// sixel one cut to whole bands), and only the tiles whose part of the screen
-// changed are sent again. After the terminal was cleared every tile is sent:
-// its cells' black need not be the picture's.
+// each (as high as whole sixel bands; the last as high as the rows left), and
+// a sixel picture drawn whole goes a band at a time. After the terminal was
+// cleared every tile is sent: its cells' black need not be the picture's.
 //
 // Sixel is encoded here, straight from the palette indices (sixel_encoder.hpp).
-// A terminal spends most of its time on a sixel image in making the image
-// (some 150 us in xterm, however small) and then on each pixel of its box,
-// set or not, twice as long on one that is set. So a refresh is one image,
-// over the box of the changed tiles of all bands. Every pixel of the picture
-// in that box is set: a terminal may take a new image's cells from the images
-// under it (mlterm does), so that a pixel left unset would lose what it
-// showed. A picture drawn whole (on a cleared terminal, or at a new width)
-// goes band by band, so that a refresh holds one band's bytes. The terminal
-// output refreshes sixel 40 times a second rather than 60, which spares the
-// terminal a third of its decoding (docs/benchmarks.md).
+// A refresh sends the cells whose part of the screen changed, in the few
+// images over them that cost the terminal least: xterm spends on an image,
+// however small, about what it spends on 20,000 pixels of an image's box at
+// 100 x 40 cells, twice that at 200 x 75 (it clears a graphic of its largest
+// size and one of its window's size for each). So a cell row's changed cells
+// go in one box, and the changed rows in runs of rows, a box each, wherever
+// one box over two runs would cost more (choose_sixel_boxes); with stars all
+// over the picture that is mostly one box. Every pixel of the picture in a
+// box is set: a terminal may give a new image the whole cells under the
+// pixels it sets (mlterm does), so that a pixel left unset would lose what it
+// showed; an image ends where its last cell row does, the rest of its last
+// sixel band unset. A picture drawn whole (on a cleared terminal, or at a
+// new width) goes band by band, so that a refresh holds one band's bytes. The
+// terminal output refreshes sixel 40 times a second rather than 60, which
+// spares the terminal a third of its decoding (docs/benchmarks.md).
 //
 // Kitty does not go by tiles: a refresh in which anything changed is one
 // image of all the picture's cells, a PNG of the colours in use in as few
@@ -55,8 +59,8 @@ enum class PixelProtocol { sixel, kitty };
 
 class PixelPicture {
   public:
-    // Tiles are this many cells wide: each image costs its header and palette,
-    // and a wider tile more pixels sent again for one star.
+    // Tiles are this many cells wide. A sixel band drawn whole runs from its
+    // first tile that shows the screen to its last.
     static constexpr int tile_columns = 8;
 
     PixelPicture(const PixelLayout& layout, PixelProtocol protocol);
@@ -70,9 +74,10 @@ class PixelPicture {
     // The bytes that bring the terminal to the picture of `width_px` x 200
     // palette indices from the one the last call brought it to, handed to
     // `send` image by image (its cursor move and its image: the kitty
-    // picture, a sixel band of a picture drawn whole, or the one sixel image
-    // of the changes); a `send` that answers false ends the refresh. `cleared`: the
-    // terminal shows nothing but its cells' background.
+    // picture, a sixel band of a picture drawn whole, or the sixel images of
+    // the changes, all at once); a `send` that answers false ends the
+    // refresh. `cleared`: the terminal shows nothing but its cells'
+    // background.
     void send_changes(std::span<const std::uint8_t> indices, int width_px, bool cleared,
                       const std::function<bool(std::string_view)>& send);
     // The same bytes, all in one string.
@@ -103,16 +108,31 @@ class PixelPicture {
     };
 
     void map_source(int width_px);
-    [[nodiscard]] bool source_changed(const Tile& tile,
-                                      std::span<const std::uint8_t> indices) const;
+    // A sixel image's box: cells [column, column + columns) of the cell rows
+    // [row, row + rows) of the picture's cells, from 0.
+    struct CellBox {
+        int column = 0;
+        int row = 0;
+        int columns = 0;
+        int rows = 0;
+    };
+    // The first and last cell of a cell row that show changed screen pixels;
+    // first is -1 when none do.
+    struct RowChange {
+        int first = -1;
+        int last = -1;
+    };
+
     void send_sixel_changes(std::span<const std::uint8_t> indices, bool everything,
                             const std::function<bool(std::string_view)>& send);
-    // The sixel image of the tiles from `first` to its lower right `last`.
-    void append_sixel(const Tile& first, const Tile& last, std::span<const std::uint8_t> indices,
-                      std::string& out);
+    // Each cell row's changed cells, into sixel_rows_.
+    void find_sixel_changes(std::span<const std::uint8_t> indices);
+    // The boxes over them that cost the terminal least, into sixel_boxes_.
+    void choose_sixel_boxes();
+    // The sixel image of the box.
+    void append_sixel(const CellBox& box, std::span<const std::uint8_t> indices, std::string& out);
     // Its registers, into registers_.
-    void paint_registers(const Tile& first, const Tile& last,
-                         std::span<const std::uint8_t> indices);
+    void paint_registers(const CellBox& box, std::span<const std::uint8_t> indices);
 
     void send_kitty_changes(std::span<const std::uint8_t> indices, bool everything,
                             const std::function<bool(std::string_view)>& send);
@@ -131,6 +151,15 @@ class PixelPicture {
     // painted just before it is encoded.
     std::array<std::uint8_t, 256> registers_of_{};
     std::vector<std::uint8_t> registers_;
+    // Sixel: of a refresh, the first and last changed pixel of each screen
+    // row (first -1: none), the changed cells of each cell row, and the boxes
+    // chosen over them; the least cost of covering the first n changed rows,
+    // and where the last box of that cover begins.
+    std::vector<RowChange> sixel_screen_rows_;
+    std::vector<RowChange> sixel_rows_;
+    std::vector<CellBox> sixel_boxes_;
+    std::vector<long long> sixel_cover_cost_;
+    std::vector<std::size_t> sixel_cover_start_;
     // Kitty: the picture's cells, painted just before they are encoded, a
     // byte a pixel (its colour's entry in image_colours_: the transparent
     // margin first, where there is one, then the screen's colours in use);

@@ -1,5 +1,6 @@
 #include "platform/terminal/sixel_encoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -54,10 +55,11 @@ void append_run(int count, char sixel, std::string& out) {
     }
 }
 
-// The registers that the band of six rows from `band` sets, as bits.
-std::uint16_t registers_in(const std::uint8_t* band, int width_px) {
+// The registers that the band of `rows` rows (at most six) from `band` sets,
+// as bits.
+std::uint16_t registers_in(const std::uint8_t* band, int width_px, int rows) {
     std::uint16_t used = 0;
-    const std::size_t count = static_cast<std::size_t>(width_px) * sixel_band_px;
+    const std::size_t count = static_cast<std::size_t>(width_px) * rows;
     for (std::size_t i = 0; i < count; ++i) {
         if (band[i] != sixel_unset) {
             used |= static_cast<std::uint16_t>(1U << (band[i] & 15U));
@@ -66,15 +68,17 @@ std::uint16_t registers_in(const std::uint8_t* band, int width_px) {
     return used;
 }
 
-// The band's pixels of `colour`, left to right; the unset columns at its
-// right end are left out.
-void append_colour(const std::uint8_t* band, int width_px, std::uint8_t colour, std::string& out) {
+// The pixels of `colour` in the band of `rows` rows from `band`, left to
+// right; the unset columns at its right end are left out.
+void append_colour(const std::uint8_t* band, int width_px, int rows, std::uint8_t colour,
+                   std::string& out) {
     const auto width = static_cast<std::size_t>(width_px);
+    const auto band_rows = static_cast<std::size_t>(rows);
     char previous = '?';
     int run = 0;
     for (std::size_t x = 0; x < width; ++x) {
         unsigned bits = 0;
-        for (std::size_t row = 0; row < sixel_band_px; ++row) {
+        for (std::size_t row = 0; row < band_rows; ++row) {
             bits |= (band[row * width + x] == colour ? 1U : 0U) << row;
         }
         const char sixel = static_cast<char>('?' + bits);
@@ -98,14 +102,17 @@ std::uint8_t sixel_register_of(std::uint8_t palette_index) {
 }
 
 void append_sixel_image(std::span<const std::uint8_t> registers, int width_px, int height_px,
-                        std::string& out) {
-    const int bands = height_px / sixel_band_px;
+                        int room_px, std::string& out) {
+    const int bands = (height_px + sixel_band_px - 1) / sixel_band_px;
     const std::size_t band_size = static_cast<std::size_t>(width_px) * sixel_band_px;
+    const auto rows_of = [height_px](int band) {
+        return std::min(sixel_band_px, height_px - band * sixel_band_px);
+    };
     std::vector<std::uint16_t> band_registers(static_cast<std::size_t>(bands), 0);
     std::uint16_t image_registers = 0;
     for (int band = 0; band < bands; ++band) {
-        band_registers[static_cast<std::size_t>(band)] =
-            registers_in(&registers[static_cast<std::size_t>(band) * band_size], width_px);
+        band_registers[static_cast<std::size_t>(band)] = registers_in(
+            &registers[static_cast<std::size_t>(band) * band_size], width_px, rows_of(band));
         image_registers |= band_registers[static_cast<std::size_t>(band)];
     }
     if (image_registers == 0) {
@@ -115,7 +122,7 @@ void append_sixel_image(std::span<const std::uint8_t> registers, int width_px, i
     out += "\"1;1;";  // square pixels, then the size in pixels
     append_number(width_px, out);
     out += ';';
-    append_number(height_px, out);
+    append_number(std::max(height_px, std::min(bands * sixel_band_px, room_px)), out);
     for (unsigned colour = 0; colour < register_definition.size(); ++colour) {
         if ((image_registers >> colour & 1U) != 0) {
             out += register_definition[colour];
@@ -129,7 +136,7 @@ void append_sixel_image(std::span<const std::uint8_t> registers, int width_px, i
             left &= left - 1;
             out += '#';
             append_number(colour, out);
-            append_colour(pixels, width_px, colour, out);
+            append_colour(pixels, width_px, rows_of(band), colour, out);
             if (left != 0) {
                 out += '$';  // back to the band's start for the next register
             }

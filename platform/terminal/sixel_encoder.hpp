@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// A sixel band is six pixel rows high; an image is as high as whole bands.
+// A sixel band is six pixel rows high.
 inline constexpr int sixel_band_px = 6;
 // The pixel that the image leaves as the terminal showed it.
 inline constexpr std::uint8_t sixel_unset = 0xFF;
@@ -22,9 +22,15 @@ inline constexpr std::uint8_t sixel_unset = 0xFF;
 std::uint8_t sixel_register_of(std::uint8_t palette_index);
 
 // Appends to `out` the sixel image of `width_px` x `height_px` pixels, row by
-// row from its top left corner, each a register number or `sixel_unset`;
-// `height_px` is whole bands. Appends nothing when every pixel is unset.
+// row from its top left corner, each a register number or `sixel_unset`. The
+// rows of its last band below `height_px` are left unset, so that an image can
+// end where a cell row ends. Its raster attributes declare it as high as its
+// whole bands, as far as `room_px` (the pixel rows from its top that it may
+// claim, at least `height_px`) allows: xterm draws an image whose declared box
+// has every pixel set a good third slower than one with some left unset, and
+// mlterm sizes an image by the pixels it sets, not by what it declares.
+// Appends nothing when every pixel is unset.
 void append_sixel_image(std::span<const std::uint8_t> registers, int width_px, int height_px,
-                        std::string& out);
+                        int room_px, std::string& out);
 
 }  // namespace platform

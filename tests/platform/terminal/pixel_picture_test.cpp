@@ -1,6 +1,7 @@
-// The screen as sixel and kitty images: in sixel only the tiles that changed
-// are sent, each where its cells are (one image over all of them, its changed
-// pixels set), an image with only the colours it uses; in kitty the whole
+// The screen as sixel and kitty images: in sixel only the cells that changed
+// are sent, where they are (in as few images over them as costs the terminal
+// least, every pixel of each set), an image with only the colours it uses;
+// in kitty the whole
 // picture, always under the same image number, whenever anything changed.
 // What a terminal shows after each refresh is the scaled screen, pixel for
 // pixel.
@@ -53,20 +54,22 @@ TEST(PixelPicture, SendsOnlyTheTilesThatChanged) {
         screen[10 * 320 + 10] = 15;
         const std::string one_star = picture.changes(screen, 320, false);
         EXPECT_EQ(count(one_star, image), 1);
-        EXPECT_TRUE(one_star.starts_with("\x1B[6;13H" + image)) << "not at the first tile";
+        // Sixel: at the star's cell, column 4 of row 2 of the picture's.
+        EXPECT_TRUE(one_star.starts_with((sixel ? "\x1B[7;16H" : "\x1B[6;13H") + image))
+            << "not where the star is (sixel) or at the picture's corner (kitty)";
         EXPECT_EQ(picture.changes(screen, 320, false), "") << "nothing changed";
 
-        // The star moves far: its old tile is sent black, its new one with it
-        // (in sixel one image from the first tile to the second).
+        // The star moves far: where it was is sent black, where it is with it
+        // (in sixel an image of each: one box over both would cost more).
         screen[10 * 320 + 10] = 0;
         screen[150 * 320 + 200] = 15;
         const std::string moved = picture.changes(screen, 320, false);
-        EXPECT_EQ(count(moved, image), 1);
+        EXPECT_EQ(count(moved, image), sixel ? 2 : 1);
         if (sixel) {
             EXPECT_EQ(count(one_star, ";2;"), 2)
                 << "colours defined beside black and the star's white";
             EXPECT_NE(one_star.find("#15;2;100;100;100"), std::string::npos) << one_star;
-            EXPECT_EQ(count(moved, ";2;"), 2) << "black where it was, white where it is";
+            EXPECT_EQ(count(moved, ";2;"), 3) << "black where it was, black and white where it is";
         }
         if (protocol == PixelProtocol::kitty) {
             EXPECT_EQ(count(one_star, "i=1,p=1,q=2,C=1,"), 1);
@@ -139,8 +142,10 @@ int number_at(std::string_view text, std::size_t& at) {
 }
 
 // How a terminal shows a sixel image over earlier ones: xterm keeps what a
-// pixel left unset showed; others (mlterm) take the cells of the new image
-// from the images under it, so that its unset pixels show the background.
+// pixel left unset showed; others (mlterm) give the new image the whole cells
+// from its corner to its last set pixel's row and column, taking them from
+// the images under it, so that its unset pixels there show the background
+// (what its raster attributes declare does not count).
 enum class SixelOver { keeps, replaces };
 
 // Paints the images of `bytes` over what `painting` shows, as a terminal does.
@@ -169,6 +174,12 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
         const int left_px = (column - layout.left) * layout.cell_width_px;
         const int top_px = (row - layout.top) * layout.cell_height_px;
         registers.clear();
+        struct SetPixel {
+            int x = 0;
+            int y = 0;
+            const std::string* colour = nullptr;
+        };
+        std::vector<SetPixel> pixels;
         int width_px = 0;
         int height_px = 0;
         int x = 0;
@@ -185,9 +196,6 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
                 }
                 width_px = numbers[2];
                 height_px = numbers[3];
-                if (over == SixelOver::replaces) {
-                    painting.clear(left_px, top_px, width_px, height_px);
-                }
                 painting.lowest_image_end_px =
                     std::max(painting.lowest_image_end_px, top_px + height_px);
             } else if (c == '#') {
@@ -215,11 +223,27 @@ void paint_sixel_over(std::string_view bytes, const platform::PixelLayout& layou
                         if ((bits >> bit & 1) != 0) {
                             const int y = band * 6 + bit;
                             painting.set_beyond_image += x >= width_px || y >= height_px ? 1 : 0;
-                            painting.set(left_px + x, top_px + y, registers.at(colour));
+                            pixels.push_back({x, y, registers.at(colour)});
                         }
                     }
                 }
             }
+        }
+        if (over == SixelOver::replaces && !pixels.empty()) {
+            int right = 0;
+            int bottom = 0;
+            for (const SetPixel& pixel : pixels) {
+                right = std::max(right, pixel.x + 1);
+                bottom = std::max(bottom, pixel.y + 1);
+            }
+            const auto whole_cells = [](int px, int cell_px) {
+                return (px + cell_px - 1) / cell_px * cell_px;
+            };
+            painting.clear(left_px, top_px, whole_cells(right, layout.cell_width_px),
+                           whole_cells(bottom, layout.cell_height_px));
+        }
+        for (const SetPixel& pixel : pixels) {
+            painting.set(left_px + pixel.x, top_px + pixel.y, pixel.colour);
         }
     }
 }
@@ -275,7 +299,8 @@ TEST(PixelPicture, SixelImagesPaintThePictureAndNothingAroundIt) {
 // pixel's palette entry has always been shown in), at each scale and width,
 // the last short band included, and nothing painted around the picture. The
 // images are painted one over the other; after a refresh that drew only the
-// changes, the rest is what earlier images left.
+// changes, the rest is what earlier images left. Two changes far apart go as
+// an image each, and the picture between them stays as it was.
 TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
     // Palette entries and the colour that shows each, red;green;blue in percent.
     const std::vector<std::pair<std::uint8_t, std::string>> shown_as = {
@@ -306,10 +331,13 @@ TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
                     pixel = shown_as[next() % shown_as.size()].first;
                 }
                 SixelPainting terminal;
-                for (int refresh = 0; refresh < 4; ++refresh) {
+                for (int refresh = 0; refresh < 5; ++refresh) {
                     SCOPED_TRACE("refresh " + std::to_string(refresh));
-                    paint_sixel_over(picture.changes(screen, width_px, refresh == 0), *layout,
-                                     terminal, over);
+                    const std::string bytes = picture.changes(screen, width_px, refresh == 0);
+                    if (refresh == 4) {
+                        EXPECT_EQ(count(bytes, "\x1BP"), 2) << "two corners in one image";
+                    }
+                    paint_sixel_over(bytes, *layout, terminal, over);
                     EXPECT_EQ(terminal.set_beyond_image, 0);
                     EXPECT_LE(terminal.lowest_image_end_px, layout->rows * layout->cell_height_px);
                     const int picture_width = layout->picture_width_px();
@@ -334,8 +362,16 @@ TEST(PixelPicture, EveryRefreshLeavesTheTerminalShowingTheScaledScreen) {
                         << "pixels painted around the picture";
                     EXPECT_EQ(terminal.set_beyond_cells, 0) << "pixels painted beyond its cells";
                     // Then stars: a few black and white pixels anywhere, a few
-                    // changed back, and once nothing at all.
-                    for (int star = 0; star < (refresh == 2 ? 0 : 40); ++star) {
+                    // changed back, once nothing at all, and last the screen's
+                    // opposite corners alone.
+                    if (refresh == 3) {
+                        const int last_shown = (picture_width - 1) * width_px / picture_width;
+                        for (const std::size_t at :
+                             {std::size_t{0}, std::size_t{199} * width_px + last_shown}) {
+                            screen[at] = screen[at] == 15 ? 0 : 15;
+                        }
+                    }
+                    for (int star = 0; star < (refresh == 2 || refresh == 3 ? 0 : 40); ++star) {
                         screen[next() % screen.size()] = star % 2 == 0 ? 15 : 0;
                     }
                 }
