@@ -5,11 +5,12 @@
 // columns of the screen are repeated a whole number of times and its rows
 // 1.2 times as often. Pictures start at a cell's corner, so the picture is
 // centred to the cell and its cells are centred in the terminal. A sixel image
-// is drawn in bands of six pixel rows, so the picture is sent in images as
-// high as whole bands of whole cell rows (a cell row each when cells are 6, 12
-// or 18 pixels high, six rows of 13-pixel cells), and the last image is as
-// high as the whole bands of the rows left; the picture, centred in its cells
-// as far as it can be, lies above that cut. The picture takes no more
+// is drawn in bands of six pixel rows, so a picture drawn whole is sent in
+// images as high as whole bands of whole cell rows (a cell row each when cells
+// are 6, 12 or 18 pixels high, six rows of 13-pixel cells), and the last image
+// is as high as the whole bands of the rows left; the picture, centred in its
+// cells as far as it can be, lies above that cut. Its changes go in images cut
+// to the changed cells (pixel_picture.hpp). The picture takes no more
 // rows than its pixels need, so that a terminal whose cell height shares no
 // factor with 6 (13, 17, 19 pixels) gets pixels whenever they fit. The last
 // row of the terminal is never drawn on: a picture that reaches the bottom
@@ -54,9 +55,9 @@ struct PixelLayout {
     int rows = 0;
     int offset_x_px = 0;
     int offset_y_px = 0;
-    // Images are this many rows of cells high: the fewest whose pixels are a
-    // whole number of six-pixel sixel bands; the last one is as high as the
-    // rows left.
+    // A picture drawn whole goes in images this many rows of cells high: the
+    // fewest whose pixels are a whole number of six-pixel sixel bands; the
+    // last one is as high as the rows left.
     int band_rows = 1;
 
     [[nodiscard]] int picture_width_px() const { return 320 * scale; }
