@@ -232,20 +232,8 @@ class BrowsersKeys(PageCase):
         self.end_the_run()
 
     def test_tab_moves_the_focus_and_a_focused_button_keeps_enter(self):
-        self.page.evaluate(picture_checks.COUNT_SENT_KEYS)
-        self.assertEqual(self.page.evaluate("document.activeElement.id"), "screen")
-        self.page.press(bidi.TAB)
-        self.assertEqual(self.page.evaluate("document.activeElement.id"), "fullscreen")
-        self.page.press(bidi.ENTER)
-        self.page.wait_for(IN_FULL_SCREEN, timeout=5)
-        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
-        self.assertEqual(
-            self.page.evaluate(
-                "[document.getElementById('screen').getAttribute('aria-label') !== null,"
-                " document.getElementById('screen').getAttribute('role'),"
-                " document.getElementById('status').getAttribute('aria-live')]"
-            ),
-            [True, "img", "polite"],
+        self.assert_tab_moves_the_focus_and_a_focused_button_keeps_enter(
+            lambda: self.page.press(bidi.TAB), lambda: self.page.press(bidi.ENTER)
         )
 
 
@@ -348,24 +336,7 @@ class Touch(PageCase):
 
     def test_the_on_screen_keys_act_as_the_keyboards_and_run_again(self):
         self.view_in(390, 844, 3)
-        sizes = self.page.evaluate(
-            "[...document.querySelectorAll('#touch button')].map(b => {"
-            " const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height]; })"
-        )
-        self.assertEqual([name for name, _, _ in sizes], ["+", "\u2212", "q"])
-        for name, width, height in sizes:
-            self.assertGreaterEqual(min(width, height), 44, name)
-        self.assertIn("+ fewer stars", self.page.evaluate("document.getElementById('keys').textContent"))
-        for _ in range(25):
-            self.tap("#touch button[data-key='+']")
-        self.assert_still("no star flies after 25 taps on +")
-        self.tap("#touch button[data-key='-']")
-        self.assert_moves("- lets two stars fly")
-        self.assertTrue(self.page.evaluate("document.getElementById('again').hidden"))
-        self.tap("#touch button[data-key='q']")
-        self.page.wait_for(RUN_ENDED)
-        self.page.wait_for("!document.getElementById('again').hidden")
-        self.tap("#again")
+        self.assert_the_on_screen_keys_act_as_the_keyboards_and_end_the_run(RUN_ENDED)
         # The new run's worker, started from the test's script as the first was.
         self.page.wait_for("document.getElementById('again').hidden")
         self.worker = self.page.worker()

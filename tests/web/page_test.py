@@ -331,25 +331,18 @@ class BrowsersKeys(PageCase):
         self.end_the_run()
 
     def test_tab_moves_the_focus_and_a_focused_button_keeps_enter(self):
-        self.page.evaluate(picture_checks.COUNT_SENT_KEYS)
-        self.assertEqual(self.page.evaluate("document.activeElement.id"), "screen")
+        def press(key, **down):
+            self.page.call("Input.dispatchKeyEvent", dict(key, **down))
+            up = dict(key, type="keyUp")
+            if "text" in down:
+                up["text"] = ""
+            self.page.call("Input.dispatchKeyEvent", up)
+
         tab = {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "nativeVirtualKeyCode": 9}
-        self.page.call("Input.dispatchKeyEvent", dict(tab, type="rawKeyDown"))
-        self.page.call("Input.dispatchKeyEvent", dict(tab, type="keyUp"))
-        self.assertEqual(self.page.evaluate("document.activeElement.id"), "fullscreen")
         enter = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13,
-                 "nativeVirtualKeyCode": 13, "text": "\r"}
-        self.page.call("Input.dispatchKeyEvent", dict(enter, type="keyDown"))
-        self.page.call("Input.dispatchKeyEvent", dict(enter, type="keyUp", text=""))
-        self.page.wait_for("document.fullscreenElement !== null", timeout=5)
-        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
-        self.assertEqual(
-            self.page.evaluate(
-                "[document.getElementById('screen').getAttribute('aria-label') !== null,"
-                " document.getElementById('screen').getAttribute('role'),"
-                " document.getElementById('status').getAttribute('aria-live')]"
-            ),
-            [True, "img", "polite"],
+                 "nativeVirtualKeyCode": 13}
+        self.assert_tab_moves_the_focus_and_a_focused_button_keeps_enter(
+            lambda: press(tab, type="rawKeyDown"), lambda: press(enter, type="keyDown", text="\r")
         )
 
 
@@ -396,24 +389,9 @@ class Touch(PageCase):
     def test_the_on_screen_keys_act_as_the_keyboards_and_run_again(self):
         self.page.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         self.view_in(390, 844, 3, mobile=True)
-        sizes = self.page.evaluate(
-            "[...document.querySelectorAll('#touch button')].map(b => {"
-            " const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height]; })"
+        self.assert_the_on_screen_keys_act_as_the_keyboards_and_end_the_run(
+            "document.getElementById('status').textContent === 'The run has ended.'"
         )
-        self.assertEqual([name for name, _, _ in sizes], ["+", "\u2212", "q"])
-        for name, width, height in sizes:
-            self.assertGreaterEqual(min(width, height), 44, name)
-        self.assertIn("+ fewer stars", self.page.evaluate("document.getElementById('keys').textContent"))
-        for _ in range(25):
-            self.tap("#touch button[data-key='+']")
-        self.assert_still("no star flies after 25 taps on +")
-        self.tap("#touch button[data-key='-']")
-        self.assert_moves("- lets two stars fly")
-        self.assertTrue(self.page.evaluate("document.getElementById('again').hidden"))
-        self.tap("#touch button[data-key='q']")
-        self.page.wait_for("document.getElementById('status').textContent === 'The run has ended.'")
-        self.page.wait_for("!document.getElementById('again').hidden")
-        self.tap("#again")
         # The new run's worker, held at its start as the first was.
         self.worker = self.page.worker()
         self.worker.call("Runtime.enable")

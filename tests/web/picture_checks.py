@@ -410,6 +410,47 @@ class PictureChecks:
         self.press("+")
         self.assert_a_key_on_the_still_picture_acts_within_50_ms()
 
+    def assert_the_on_screen_keys_act_as_the_keyboards_and_end_the_run(self, run_ended):
+        """tap(selector) of the test case, on a touch screen; `run_ended` is
+        the page's expression for the end of the run. Ends with "again"
+        tapped, for the test case to see the new run."""
+        sizes = self.page.evaluate(
+            "[...document.querySelectorAll('#touch button')].map(b => {"
+            " const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height]; })"
+        )
+        self.assertEqual([name for name, _, _ in sizes], ["+", "\u2212", "q"])
+        for name, width, height in sizes:
+            self.assertGreaterEqual(min(width, height), 44, name)
+        self.assertIn("+ fewer stars", self.page.evaluate("document.getElementById('keys').textContent"))
+        for _ in range(25):
+            self.tap("#touch button[data-key='+']")
+        self.assert_still("no star flies after 25 taps on +")
+        self.tap("#touch button[data-key='-']")
+        self.assert_moves("- lets two stars fly")
+        self.assertTrue(self.page.evaluate("document.getElementById('again').hidden"))
+        self.tap("#touch button[data-key='q']")
+        self.page.wait_for(run_ended)
+        self.page.wait_for("!document.getElementById('again').hidden")
+        self.tap("#again")
+
+    def assert_tab_moves_the_focus_and_a_focused_button_keeps_enter(self, press_tab, press_enter):
+        """press_tab() and press_enter() of the browser, on the page."""
+        self.page.evaluate(COUNT_SENT_KEYS)
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "screen")
+        press_tab()
+        self.assertEqual(self.page.evaluate("document.activeElement.id"), "fullscreen")
+        press_enter()
+        self.page.wait_for("document.fullscreenElement !== null", timeout=5)
+        self.assertEqual(self.page.evaluate("self.starsSentKeys"), 0)
+        self.assertEqual(
+            self.page.evaluate(
+                "[document.getElementById('screen').getAttribute('aria-label') !== null,"
+                " document.getElementById('screen').getAttribute('role'),"
+                " document.getElementById('status').getAttribute('aria-live')]"
+            ),
+            [True, "img", "polite"],
+        )
+
     def assert_a_key_on_the_still_picture_acts_within_50_ms(self):
         # The picture is still (no star flies); "-" as the page's message
         # reaches the worker lets two stars fly, and the next picture put
