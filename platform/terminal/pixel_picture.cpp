@@ -78,26 +78,13 @@ void PixelPicture::map_source(int width_px) {
         source_y_[static_cast<std::size_t>(layout_.offset_y_px) + y] = static_cast<int>(
             static_cast<long long>(y) * pc::ScreenMemory::height_px / picture_height);
     }
+    const auto any_shown = [](const std::vector<int>& source, int first, int count) {
+        return std::any_of(source.begin() + first, source.begin() + first + count,
+                           [](int shown) { return shown >= 0; });
+    };
     for (Tile& tile : tiles_) {
-        tile.source_first_x = tile.source_last_x = -1;
-        tile.source_first_y = tile.source_last_y = -1;
-        for (int x = tile.first_x_px; x < tile.first_x_px + tile.width_px; ++x) {
-            const int sx = source_x_[static_cast<std::size_t>(x)];
-            if (sx >= 0) {
-                tile.source_first_x = tile.source_first_x < 0 ? sx : tile.source_first_x;
-                tile.source_last_x = sx;
-            }
-        }
-        for (int y = tile.first_y_px; y < tile.first_y_px + tile.height_px; ++y) {
-            const int sy = source_y_[static_cast<std::size_t>(y)];
-            if (sy >= 0) {
-                tile.source_first_y = tile.source_first_y < 0 ? sy : tile.source_first_y;
-                tile.source_last_y = sy;
-            }
-        }
-        if (tile.source_first_y < 0) {
-            tile.source_first_x = -1;
-        }
+        tile.shows_picture = any_shown(source_x_, tile.first_x_px, tile.width_px) &&
+                             any_shown(source_y_, tile.first_y_px, tile.height_px);
     }
 }
 
@@ -309,7 +296,7 @@ void PixelPicture::send_sixel_changes(std::span<const std::uint8_t> indices, boo
             std::size_t first = band.end_tile;
             std::size_t last = band.end_tile;
             for (std::size_t i = band.first_tile; i < band.end_tile; ++i) {
-                if (tiles_[i].source_first_x >= 0) {
+                if (tiles_[i].shows_picture) {
                     first = std::min(first, i);
                     last = i;
                 }

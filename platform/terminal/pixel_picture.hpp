@@ -93,12 +93,9 @@ class PixelPicture {
         int first_y_px = 0;
         int width_px = 0;
         int height_px = 0;
-        // The screen's pixels that it shows, ends included; none when
-        // source_first_x is -1 (a tile of the margin only).
-        int source_first_x = -1;
-        int source_last_x = -1;
-        int source_first_y = -1;
-        int source_last_y = -1;
+        // Whether it shows any of the screen's pixels: not a tile of the
+        // margin only.
+        bool shows_picture = false;
     };
 
     // The tiles of a band of cell rows, [first_tile, end_tile) of tiles_.
